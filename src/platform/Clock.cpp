@@ -4,25 +4,9 @@
 
 namespace platform {
 
-namespace {
-
-ClockFunction& clock()
-{
-    static ClockFunction current;
-    return current;
-}
-
-ClockSetCall& clockSetCall()
-{
-    static ClockSetCall current;
-    return current;
-}
-
-} // namespace
-
 TDateTime Clock::now()
 {
-    const ClockFunction& c = clock();
+    const ClockFunction& c = ClockHook::installed();
     return c ? c() : fromQDateTime(QDateTime::currentDateTime());
 }
 
@@ -41,22 +25,8 @@ bool Clock::setLocalTime(const QDateTime& local)
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(seconds);
     ts.tv_nsec = static_cast<long>(rest * 1000000);
-    const ClockSetCall& call = clockSetCall();
+    const ClockSetCall& call = ClockSetCallHook::installed();
     return (call ? call(CLOCK_REALTIME, &ts) : ::clock_settime(CLOCK_REALTIME, &ts)) == 0;
-}
-
-ClockFunction setClockForTesting(ClockFunction next)
-{
-    ClockFunction previous = std::move(clock());
-    clock() = std::move(next);
-    return previous;
-}
-
-ClockSetCall setClockSetCallForTesting(ClockSetCall next)
-{
-    ClockSetCall previous = std::move(clockSetCall());
-    clockSetCall() = std::move(next);
-    return previous;
 }
 
 } // namespace platform

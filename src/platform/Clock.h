@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "platform/Hook.h"
 
 #include <ctime>
 #include <functional>
@@ -23,33 +24,21 @@ public:
     static bool setLocalTime(const QDateTime& local);
 };
 
+using ClockHook = Hook<ClockFunction, struct ClockTag>;
+using ClockSetCallHook = Hook<ClockSetCall, struct ClockSetCallTag>;
+
 // Replace the clock or the system call; each returns the previous one. An empty function
 // restores the real one.
-ClockFunction setClockForTesting(ClockFunction clock);
-ClockSetCall setClockSetCallForTesting(ClockSetCall call);
+inline ClockFunction setClockForTesting(ClockFunction clock) { return ClockHook::replace(std::move(clock)); }
+inline ClockSetCall setClockSetCallForTesting(ClockSetCall call) { return ClockSetCallHook::replace(std::move(call)); }
 
 // Fixes "now" while in scope.
-class ScopedClock {
+class ScopedClock : public ClockHook::Scoped {
 public:
-    explicit ScopedClock(ClockFunction clock) : previous_(setClockForTesting(std::move(clock))) {}
-    explicit ScopedClock(TDateTime fixed) : ScopedClock([fixed] { return fixed; }) {}
-    ~ScopedClock() { setClockForTesting(std::move(previous_)); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-
-private:
-    ClockFunction previous_;
+    using ClockHook::Scoped::Scoped;
+    explicit ScopedClock(TDateTime fixed) : Scoped([fixed] { return fixed; }) { }
 };
 
-class ScopedClockSetCall {
-public:
-    explicit ScopedClockSetCall(ClockSetCall call) : previous_(setClockSetCallForTesting(std::move(call))) {}
-    ~ScopedClockSetCall() { setClockSetCallForTesting(std::move(previous_)); }
-    ScopedClockSetCall(const ScopedClockSetCall&) = delete;
-    ScopedClockSetCall& operator=(const ScopedClockSetCall&) = delete;
-
-private:
-    ClockSetCall previous_;
-};
+using ScopedClockSetCall = ClockSetCallHook::Scoped;
 
 } // namespace platform

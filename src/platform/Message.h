@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Hook.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,18 +14,9 @@ using MessageHandler = std::function<void(const QString&)>;
 
 void ShowMessage(const QString& text);
 
+using MessageHook = Hook<MessageHandler, struct MessageTag>;
 // Replaces the handler; returns the previous one.
-MessageHandler setMessageHandler(MessageHandler handler);
-
-class ScopedMessageHandler {
-public:
-    explicit ScopedMessageHandler(MessageHandler handler) : previous_(setMessageHandler(std::move(handler))) {}
-    ~ScopedMessageHandler() { setMessageHandler(std::move(previous_)); }
-    ScopedMessageHandler(const ScopedMessageHandler&) = delete;
-    ScopedMessageHandler& operator=(const ScopedMessageHandler&) = delete;
-
-private:
-    MessageHandler previous_;
-};
+inline MessageHandler setMessageHandler(MessageHandler handler) { return MessageHook::replace(std::move(handler)); }
+using ScopedMessageHandler = MessageHook::Scoped;
 
 } // namespace platform

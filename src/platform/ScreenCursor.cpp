@@ -4,14 +4,9 @@ namespace platform {
 
 namespace {
 
-struct CursorState {
-    TCursor cursor = crDefault;
-    ScreenCursorHandler handler;
-};
-
-CursorState& state()
+TCursor& shownCursor()
 {
-    static CursorState current;
+    static TCursor current = crDefault;
     return current;
 }
 
@@ -19,24 +14,16 @@ CursorState& state()
 
 TCursor screenCursor()
 {
-    return state().cursor;
+    return shownCursor();
 }
 
 void setScreenCursor(TCursor cursor)
 {
-    CursorState& s = state();
-    if (s.cursor == cursor)
+    if (shownCursor() == cursor)
         return;
-    s.cursor = cursor;
-    if (s.handler)
-        s.handler(cursor);
-}
-
-ScreenCursorHandler setScreenCursorHandler(ScreenCursorHandler handler)
-{
-    ScreenCursorHandler previous = std::move(state().handler);
-    state().handler = std::move(handler);
-    return previous;
+    shownCursor() = cursor;
+    if (const ScreenCursorHandler& handler = ScreenCursorHook::installed())
+        handler(cursor);
 }
 
 } // namespace platform

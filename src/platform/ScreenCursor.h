@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Hook.h"
+
 #include <functional>
 
 // The mouse cursor shown over the whole application (the platform's Screen.Cursor).
@@ -17,8 +19,12 @@ TCursor screenCursor();
 void setScreenCursor(TCursor cursor);
 
 using ScreenCursorHandler = std::function<void(TCursor)>;
+using ScreenCursorHook = Hook<ScreenCursorHandler, struct ScreenCursorTag>;
 // Replaces the handler; returns the previous one.
-ScreenCursorHandler setScreenCursorHandler(ScreenCursorHandler handler);
+inline ScreenCursorHandler setScreenCursorHandler(ScreenCursorHandler handler)
+{
+    return ScreenCursorHook::replace(std::move(handler));
+}
 
 // Shows a cursor while in scope and then the one that was shown before.
 class ScopedScreenCursor {

@@ -17,18 +17,6 @@ bool defaultRun(const ShellCommand& command)
     return QProcess::startDetached(command.program, command.arguments, command.workingDirectory);
 }
 
-ShellOpenHandler& handler()
-{
-    static ShellOpenHandler current;
-    return current;
-}
-
-ShellRunHandler& runHandler()
-{
-    static ShellRunHandler current;
-    return current;
-}
-
 } // namespace
 
 QString shellOpenArgument(const QUrl& url)
@@ -43,28 +31,14 @@ QString shellOpenArgument(const QUrl& url)
 
 bool ShellOpen(const QUrl& url)
 {
-    const ShellOpenHandler& h = handler();
+    const ShellOpenHandler& h = ShellOpenHook::installed();
     return h ? h(url) : defaultOpen(url);
-}
-
-ShellOpenHandler setShellOpenHandler(ShellOpenHandler next)
-{
-    ShellOpenHandler previous = std::move(handler());
-    handler() = std::move(next);
-    return previous;
 }
 
 bool ShellRun(const ShellCommand& command)
 {
-    const ShellRunHandler& h = runHandler();
+    const ShellRunHandler& h = ShellRunHook::installed();
     return h ? h(command) : defaultRun(command);
-}
-
-ShellRunHandler setShellRunHandler(ShellRunHandler next)
-{
-    ShellRunHandler previous = std::move(runHandler());
-    runHandler() = std::move(next);
-    return previous;
 }
 
 } // namespace platform

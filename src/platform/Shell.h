@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Hook.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -17,29 +19,19 @@ using ShellOpenHandler = std::function<bool(const QUrl&)>;
 // was handed over.
 bool ShellOpen(const QUrl& url);
 
-// Replaces the handler; returns the previous one. An empty handler restores the default,
-// which runs xdg-open detached with shellOpenArgument(url).
-ShellOpenHandler setShellOpenHandler(ShellOpenHandler handler);
+// Replaceable handler; an empty one restores the default, which runs xdg-open detached with
+// shellOpenArgument(url).
+using ShellOpenHook = Hook<ShellOpenHandler, struct ShellOpenTag>;
+inline ShellOpenHandler setShellOpenHandler(ShellOpenHandler handler)
+{
+    return ShellOpenHook::replace(std::move(handler));
+}
+using ScopedShellOpenHandler = ShellOpenHook::Scoped;
 
 // What the default handler gives xdg-open: the path of a local file, the address of
 // anything else, with "http://" before a scheme-less address that begins with "www" (the
 // Windows shell takes such an address for a web address; xdg-open would look for a file).
 QString shellOpenArgument(const QUrl& url);
-
-// Restores the previous handler when it goes out of scope (for tests).
-class ScopedShellOpenHandler {
-public:
-    explicit ScopedShellOpenHandler(ShellOpenHandler handler)
-        : previous_(setShellOpenHandler(std::move(handler)))
-    {
-    }
-    ~ScopedShellOpenHandler() { setShellOpenHandler(std::move(previous_)); }
-    ScopedShellOpenHandler(const ScopedShellOpenHandler&) = delete;
-    ScopedShellOpenHandler& operator=(const ScopedShellOpenHandler&) = delete;
-
-private:
-    ShellOpenHandler previous_;
-};
 
 // A program to start, detached, with its arguments and working folder (empty: the
 // current one).
@@ -54,22 +46,9 @@ using ShellRunHandler = std::function<bool(const ShellCommand&)>;
 // Starts the program; true when it was started.
 bool ShellRun(const ShellCommand& command);
 
-// Replaces the handler; returns the previous one. An empty handler restores the default,
-// which starts the program detached.
-ShellRunHandler setShellRunHandler(ShellRunHandler handler);
-
-class ScopedShellRunHandler {
-public:
-    explicit ScopedShellRunHandler(ShellRunHandler handler)
-        : previous_(setShellRunHandler(std::move(handler)))
-    {
-    }
-    ~ScopedShellRunHandler() { setShellRunHandler(std::move(previous_)); }
-    ScopedShellRunHandler(const ScopedShellRunHandler&) = delete;
-    ScopedShellRunHandler& operator=(const ScopedShellRunHandler&) = delete;
-
-private:
-    ShellRunHandler previous_;
-};
+// Replaceable handler; an empty one restores the default, which starts the program detached.
+using ShellRunHook = Hook<ShellRunHandler, struct ShellRunTag>;
+inline ShellRunHandler setShellRunHandler(ShellRunHandler handler) { return ShellRunHook::replace(std::move(handler)); }
+using ScopedShellRunHandler = ShellRunHook::Scoped;
 
 } // namespace platform
