@@ -1,7 +1,7 @@
+#include "RunTestObjects.h"
 #include "TestHome.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <memory>
 
@@ -14,8 +14,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 1;
     QCoreApplication app(argc, argv);
-    int failures = 0;
-    for (const auto& test : {makeFilesTest(), makeSettingsTest()})
-        failures += QTest::qExec(test.get(), argc, argv);
-    return failures;
+    const auto files = makeFilesTest();
+    const auto settings = makeSettingsTest();
+    return runTestObjects({ files.get(), settings.get() }, argc, argv);
 }
