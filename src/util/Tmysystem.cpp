@@ -244,7 +244,10 @@ void Tmysystem::WaitWithProcess(int dsec)
 
 QString Tmysystem::EnDeCode(const QString& s)
 {
-    QByteArray bytes = platform::toAnsi(s);
+    // The undefined bytes of the code page keep their value both ways, so that
+    // EnDeCode(EnDeCode(s)) gives s back for every text of the code page ("~" complements to
+    // one of them).
+    QByteArray bytes = platform::toAnsiKeepingUndefinedBytes(s);
     for (char& b : bytes)
         b = static_cast<char>(~static_cast<unsigned char>(b));
     return platform::fromAnsi(bytes);

@@ -184,7 +184,17 @@ void TestRuntime::codePageRoundTrip()
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
-    QCOMPARE(toAnsi(fromAnsi(all)), all);
+    QCOMPARE(toAnsiKeepingUndefinedBytes(fromAnsi(all)), all);
+    // The code page has no place for U+0080..U+009F: its bytes 0x80..0x9F hold other characters.
+    QByteArray substituted = all;
+    for (const int undefined : {0x81, 0x83, 0x88, 0x90, 0x98})
+        substituted[undefined] = '?';
+    QCOMPARE(toAnsi(fromAnsi(all)), substituted);
+    QString c1;
+    for (char16_t c = 0x80; c <= 0x9F; ++c)
+        c1 += QChar(c);
+    QCOMPARE(toAnsi(c1), QByteArray(0x20, '?'));
+    QCOMPARE(toAnsi(QStringLiteral("a\U0001F600b") + QChar(0xD800)), QByteArray("a?b?"));
 
     QCOMPARE(convertCodePage(QByteArray("\xA5\xB9"), "CP1250", "ISO-8859-2"), QByteArray("\xA1\xB1")); // Ą ą
     QCOMPARE(convertCodePage(QByteArray("\x80"), "CP1250", "ISO-8859-2"), QByteArray("?"));           // € has no place
