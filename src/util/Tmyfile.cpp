@@ -4,6 +4,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "util/IniFile.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,12 @@ constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::Sys
 QFileInfoList entriesOf(const QString& dir)
 {
     return QDir(dir).entryInfoList(everyEntry, QDir::NoSort);
+}
+
+// An empty name (or blanks only) would name the current folder, which no caller means.
+bool isNoFolderName(const QString& dir)
+{
+    return dir.trimmed().isEmpty();
 }
 
 void letUserInterfaceBreathe()
@@ -118,18 +125,16 @@ QString Tmyfile::BajtyToStr(std::int32_t x)
 
 std::int32_t Tmyfile::RozmiarPliku(const QString& path)
 {
-    if (path.isEmpty())
-        return 0;
-    QFile file(platform::nativePath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
-        return 0;
-    if (QFileInfo(file).isDir())
+    const platform::RegularFile file(path, platform::RegularFile::Access::ReadWrite);
+    if (!file.isOpen() || !file.ownerMayWrite())
         return 0;
     return platform::saturate32(file.size());
 }
 
 std::int32_t Tmyfile::RozmiarKatalogu(const QString& dir, bool subdir)
 {
+    if (isNoFolderName(dir))
+        return 0;
     std::int64_t total = 0;
     std::vector<QString> pending{platform::nativePath(dir)};
     while (!pending.empty()) {
@@ -151,6 +156,8 @@ std::int32_t Tmyfile::RozmiarKatalogu(const QString& dir, bool subdir)
 
 void Tmyfile::KasujzKatalogu(const QString& StartDir)
 {
+    if (isNoFolderName(StartDir))
+        return;
     for (const QFileInfo& entry : entriesOf(platform::nativePath(StartDir))) {
         if (entry.fileName().startsWith(u'.'))
             continue;
@@ -175,13 +182,10 @@ bool Tmyfile::SetFileDate(const QString& FileName, platform::TDateTime FileDate)
     const QTime t = local.time();
     const QDateTime stamp(local.date(), QTime(t.hour(), t.minute(), t.second() - t.second() % 2));
 
-    const QString path = platform::nativePath(FileName);
-    if (platform::isWriteProtected(path) || QFileInfo(path).isDir())
+    platform::RegularFile file(FileName, platform::RegularFile::Access::Write);
+    if (!file.isOpen() || !file.ownerMayWrite())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-        return false;
-    return file.setFileTime(stamp, QFileDevice::FileModificationTime);
+    return file.setModificationTime(stamp.toSecsSinceEpoch());
 }
 
 bool Tmyfile::IniReadBool(const QString& FileName, const QString& Section, const QString& Line)

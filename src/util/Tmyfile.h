@@ -46,19 +46,23 @@ public:
 
     // x with the user's thousands separator ("#,###,##0").
     static QString BajtyToStr(std::int32_t x);
-    // The size in bytes of a readable file, or 0. Sizes of 2 GiB and more give INT32_MAX.
+    // The size in bytes of a regular file that may be read and written, or 0 (also for a
+    // read-only file, a folder or a named pipe). Sizes of 2 GiB and more give INT32_MAX.
     static std::int32_t RozmiarPliku(const QString& path);
     // The sizes of the folder's files, hidden ones included, with the subfolders when
     // subdir is true. Folders whose name begins with "." and symbolic links are not
-    // followed; folders and links count 0 themselves. The sum stops at INT32_MAX.
+    // followed; folders and links count 0 themselves. The sum stops at INT32_MAX. An empty
+    // name (or blanks only) gives 0.
     static std::int32_t RozmiarKatalogu(const QString& dir, bool subdir);
     // Deletes the files and the empty subfolders of StartDir. Skipped: names beginning
     // with ".", folders that are not empty, write-protected files and anything the system
-    // refuses. A symbolic link is removed as a link, never its target. StartDir stays.
+    // refuses. A symbolic link is removed as a link, never its target. StartDir stays. An
+    // empty name (or blanks only) deletes nothing.
     static void KasujzKatalogu(const QString& StartDir);
     // Sets the file's modification time to FileDate (local time) at two-second precision,
     // the seconds rounded down to even; the access time stays. False for a missing or
-    // write-protected file, a year outside 1980-2107 or a refusal of the system.
+    // write-protected file, no regular file (a named pipe is never waited for), a year
+    // outside 1980-2107 or a refusal of the system.
     static bool SetFileDate(const QString& FileName, platform::TDateTime FileDate);
 
     // Single values of a settings file (see IniFile). Reads give the default for a missing

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeFile(const QString& path, qsizetype bytes)
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void folderSize_data();
     void folderSize();
 
+    void namedPipeNeverBlocks();
+    void emptyFolderNameTouchesNothing();
     void emptyingFolderKeepsWhatItMust();
     void emptyingFolderNeverLeavesIt();
 
@@ -248,15 +252,17 @@ void TestFiles::fileSize()
     QCOMPARE(Tmyfile::RozmiarPliku(path), 10);
     held.close();
 
+    // A file that cannot be opened for writing gives 0, the superuser's writes included.
     QVERIFY(QFile::setPermissions(path, readOnly));
-    QCOMPARE(Tmyfile::RozmiarPliku(path), 10);
+    QCOMPARE(Tmyfile::RozmiarPliku(path), 0);
 }
 
 void TestFiles::fileSizeAsUnprivilegedUser_data()
 {
     QTest::addColumn<QFile::Permissions>("permissions");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("read-only file is measured") << readOnly << "10";
+    QTest::newRow("writable file is measured") << (readOnly | QFile::WriteOwner | QFile::WriteOther) << "10";
+    QTest::newRow("read-only file gives 0") << readOnly << "0";
     QTest::newRow("unreadable file gives 0") << QFile::Permissions() << "0";
 }
 
@@ -295,6 +301,30 @@ void TestFiles::folderSize()
     QFETCH(bool, subdir);
     QFETCH(int, expected);
     QCOMPARE(Tmyfile::RozmiarKatalogu(tree_->path() + "\\" + folder, subdir), expected);
+}
+
+void TestFiles::namedPipeNeverBlocks()
+{
+    // Opening a pipe that nobody writes to waits forever unless the open never blocks.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    QCOMPARE(Tmyfile::RozmiarPliku(pipe), 0);
+    QVERIFY(!Tmyfile::SetFileDate(pipe, platform::EncodeDate(2012, 10, 27)));
+}
+
+void TestFiles::emptyFolderNameTouchesNothing()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("kept.txt"), 6);
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    for (const QString& name : {QString(), QStringLiteral("  ")}) {
+        QCOMPARE(Tmyfile::RozmiarKatalogu(name, true), 0);
+        Tmyfile::KasujzKatalogu(name);
+    }
+    QVERIFY(QDir::setCurrent(saved));
+    QCOMPARE(entriesOf(dir.path()), QSet<QString>{"kept.txt"});
 }
 
 void TestFiles::emptyingFolderKeepsWhatItMust()
