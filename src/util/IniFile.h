@@ -4,28 +4,24 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-// One settings file in the sectioned key=value format:
-//   [Section]
-//   key=value
-// Section and key names are compared without regard to case and without their surrounding
-// blanks; the first matching section and the first matching key win. Lines beginning with
-// ";" or "#" are comments. A write changes or adds exactly one line (and a section header
-// when needed): every other line keeps its text, its line ending and its place.
+// One settings file (see IniDocument for the format), opened afresh by every call: nothing
+// is cached between calls.
 //
-// The file is UTF-8; an existing file that is not valid UTF-8 is taken as Windows-1250 and
-// is written back in that code page. A name without a folder is resolved against the
+// Every read takes a shared lock and every write an exclusive lock on the file (flock), and
+// a write changes the file in place under that lock, so any number of processes and threads
+// may read and write one file: no entry is lost and no reader sees a half-written file. The
+// file keeps its owner, group, mode and hard links, and a file the user may write can be
+// written in a folder the user may not. A name without a folder is resolved against the
 // current folder; "\" separates folders as "/" does.
 class IniFile {
 public:
     static constexpr qsizetype MaxValueLength = 2047;
 
-    // Reads the file; a missing or unreadable file reads as empty.
     explicit IniFile(const QString& fileName);
 
-    // The value as stored (surrounding blanks removed), or nothing when the section or the
-    // key is missing.
+    // The value as written, or nothing when the file (a readable regular file), the section
+    // or the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
 
     // The value up to MaxValueLength characters; def when missing.
@@ -37,8 +33,9 @@ public:
 
     // Each write stores one value and saves the file at once. Raises
     // platform::EIniFileException ("Unable to write to <file>") when the file cannot be
-    // written, and without touching the file when a name or the value would break the
-    // format (a line break, "]" in a section name, "=" in a key and the like).
+    // written (also when it is read-only by its mode, or no regular file), and without
+    // touching the file when a name or the value would break the format or holds text the
+    // file's encoding cannot hold.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, std::int32_t value);
     void writeBool(const QString& section, const QString& key, bool value);
@@ -47,26 +44,7 @@ public:
     static std::optional<std::int32_t> parseInteger(const QString& text);
 
 private:
-    struct Line {
-        QString text;
-        QString ending;
-    };
-    enum class Encoding { Utf8, Windows1250 };
-    enum class State { Missing, Loaded, Unreadable };
-
-    void load();
-    void setValue(const QString& section, const QString& key, const QString& value);
-    void save() const;
     [[noreturn]] void failWrite(const QString& reason = {}) const;
 
-    std::optional<qsizetype> findSection(const QString& section) const;
-    qsizetype sectionEnd(qsizetype header) const;
-    void insertLine(qsizetype at, const QString& text);
-
     QString fileName_;
-    std::vector<Line> lines_;
-    QString newLine_ = QStringLiteral("\n");
-    Encoding encoding_ = Encoding::Utf8;
-    bool byteOrderMark_ = false;
-    State state_ = State::Missing;
 };

@@ -14,8 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+#include <QStringEncoder>
+
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +79,17 @@ private Q_SLOTS:
     void refusedWrites_data();
     void refusedWrites();
     void folderWithoutWritePermission();
+
+    void concurrentWritersLoseNothing();
+    void writeKeepsOwnerModeAndLinks();
+    void otherEntriesKeepTheirBytesAndReading_data();
+    void otherEntriesKeepTheirBytesAndReading();
+    void windows1250FileNeverTurnsIntoUtf8();
+    void blanksAndQuotesReadBackAsWritten_data();
+    void blanksAndQuotesReadBackAsWritten();
+    void utf16FilesKeepTheirEncoding_data();
+    void utf16FilesKeepTheirEncoding();
+    void namedPipeNeverBlocks();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -319,6 +337,12 @@ void TestSettings::textThatWouldBreakTheFormatIsRefused_data()
                                << "v";
     QTest::newRow("zero character") << "Main"
                                     << "k" << QString(QChar(u'\0'));
+    QTest::newRow("lone high surrogate in a value") << "Main"
+                                                    << "k" << QStringLiteral("a") + QChar(0xD800) + u'b';
+    QTest::newRow("lone low surrogate in a section") << QStringLiteral("B") + QChar(0xDC00) << "k"
+                                                     << "v";
+    QTest::newRow("surrogates in the wrong order in a key") << "Main" << QString(QChar(0xDC00)) + QChar(0xD800)
+                                                            << "v";
 }
 
 void TestSettings::textThatWouldBreakTheFormatIsRefused()
@@ -390,6 +414,175 @@ void TestSettings::folderWithoutWritePermission()
     const ProbeResult written = runProbeUnprivileged({"ini-write", inFolder, "Main", "k", "v"});
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(Tmyfile::IniReadString(inFolder, "Main", "k"), QStringLiteral("v"));
+}
+
+void TestSettings::concurrentWritersLoseNothing()
+{
+    Tmyfile::IniWriteString(file_, "Shared", "Keep", "unchanged");
+    constexpr int writers = 4;
+    constexpr int entries = 200;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    const auto start = [&](const QStringList& args) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral(FILES_PROBE), args);
+        QVERIFY(process->waitForStarted());
+        processes.push_back(std::move(process));
+    };
+    start({"ini-watch", file_, "Shared", "Keep", "unchanged", "400"});
+    for (int w = 0; w < writers; ++w)
+        start({"ini-fill", file_, "Shared", QStringLiteral("w%1_").arg(w), QString::number(entries)});
+    for (const auto& process : processes) {
+        QVERIFY(process->waitForFinished(50000));
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+            process->readAllStandardOutput().constData());
+    }
+
+    for (int w = 0; w < writers; ++w) {
+        for (int i = 0; i < entries; ++i)
+            QCOMPARE(Tmyfile::IniReadInteger(file_, "Shared", QStringLiteral("w%1_%2").arg(w).arg(i), -1), i);
+    }
+    QCOMPARE(Tmyfile::IniReadString(file_, "Shared", "Keep"), QStringLiteral("unchanged"));
+    QCOMPARE(readAll(file_).count('\n'), 2 + writers * entries);
+}
+
+void TestSettings::writeKeepsOwnerModeAndLinks()
+{
+    if (geteuid() != 0)
+        QSKIP("changing a file's owner needs the superuser");
+    openToEveryone(QDir::tempPath() + "/..", false);
+    openToEveryone(QDir::tempPath(), false);
+    openToEveryone(dir_->path(), false);
+
+    // Another user's private file, written by the superuser: it stays that user's.
+    writeAll(file_, "[Main]\nk=old\n");
+    QCOMPARE(chown(QFile::encodeName(file_).constData(), 65534, 65534), 0);
+    QCOMPARE(chmod(QFile::encodeName(file_).constData(), 0600), 0);
+    const QString linked = dir_->filePath("linked.ini");
+    QCOMPARE(link(QFile::encodeName(file_).constData(), QFile::encodeName(linked).constData()), 0);
+    Tmyfile::IniWriteString(file_, "Main", "k", "new");
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(file_).constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(st.st_nlink, nlink_t(2));
+    QCOMPARE(Tmyfile::IniReadString(linked, "Main", "k"), QStringLiteral("new"));
+    QCOMPARE(runProbeUnprivileged({"ini-read", file_, "Main", "k"}).output, QStringLiteral("new"));
+
+    // The user's own file in a folder the user may not write.
+    const ProbeResult written = runProbeUnprivileged({"ini-write", file_, "Main", "k", "by owner"});
+    QCOMPARE(written.exitCode, 0);
+    QCOMPARE(Tmyfile::IniReadString(linked, "Main", "k"), QStringLiteral("by owner"));
+}
+
+void TestSettings::otherEntriesKeepTheirBytesAndReading_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("UTF-8") << QByteArray("[A]\nm=\xC5\xBC\xC3\xB3\xC5\x82w\n") << QStringLiteral("gęś");
+    QTest::newRow("Windows-1250") << QByteArray("[A]\nm=\xBF\xF3\xB3w\n") << QStringLiteral("gęś");
+    // The bytes the code page leaves undefined would not survive a re-encoding.
+    QTest::newRow("Windows-1250 with undefined bytes") << QByteArray("[A]\nm=\x81\x98\xBF\n") << QStringLiteral("ż");
+    QTest::newRow("UTF-8 mark with a broken sequence") << QByteArray("\xEF\xBB\xBF[A]\nm=\xC5\n") << QStringLiteral("ż");
+    QTest::newRow("mixed line endings") << QByteArray("[A]\r\nm=1\r[B]\nx=2") << QStringLiteral("v");
+}
+
+void TestSettings::otherEntriesKeepTheirBytesAndReading()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    writeAll(file_, before);
+    const QString m = Tmyfile::IniReadString(file_, "A", "m");
+    // Everything up to the end of m's text keeps its bytes.
+    qsizetype mEnd = before.indexOf("m=");
+    while (mEnd < before.size() && before[mEnd] != '\r' && before[mEnd] != '\n')
+        ++mEnd;
+    const QByteArray lineM = before.left(mEnd);
+    for (const char* section : {"A", "B", "New"}) {
+        Tmyfile::IniWriteString(file_, section, "k", value);
+        QCOMPARE(Tmyfile::IniReadString(file_, section, "k"), value);
+        QCOMPARE(Tmyfile::IniReadString(file_, "A", "m"), m);
+        QVERIFY2(readAll(file_).startsWith(lineM), readAll(file_).constData());
+    }
+}
+
+void TestSettings::windows1250FileNeverTurnsIntoUtf8()
+{
+    // Without its only invalid UTF-8 byte the file would read as UTF-8 and m would change.
+    const QByteArray before("[A]\nk=\xBF\nm=\xC4\x85\n");
+    writeAll(file_, before);
+    QCOMPARE(Tmyfile::IniReadString(file_, "A", "m"), QStringLiteral("Ä…"));
+    QVERIFY_THROWS_EXCEPTION(platform::EIniFileException, Tmyfile::IniWriteString(file_, "A", "k", "x"));
+    QCOMPARE(readAll(file_), before);
+
+    Tmyfile::IniWriteString(file_, "A", "n", QStringLiteral("ż"));
+    QCOMPARE(readAll(file_), before + "n=\xBF\n");
+    QCOMPARE(Tmyfile::IniReadString(file_, "A", "m"), QStringLiteral("Ä…"));
+
+    // What the code page cannot hold, U+0080..U+009F included, is refused, not stored as
+    // the byte of another character ("€", "Š").
+    for (const QChar c : {QChar(0x80), QChar(0x8A), QChar(0x81), QChar(0x4E2D)}) {
+        QVERIFY_THROWS_EXCEPTION(platform::EIniFileException, Tmyfile::IniWriteString(file_, "A", "c", QString(c)));
+        QCOMPARE(readAll(file_), before + "n=\xBF\n");
+    }
+}
+
+void TestSettings::blanksAndQuotesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("blanks at both ends") << "  two blanks  " << QByteArray("k=\"  two blanks  \"");
+    QTest::newRow("tab at the end") << "x\t" << QByteArray("k=\"x\t\"");
+    QTest::newRow("only blanks") << "   " << QByteArray("k=\"   \"");
+    QTest::newRow("quotes at both ends") << "\"q\"" << QByteArray("k=\"\"q\"\"");
+    QTest::newRow("one quote") << "\"" << QByteArray("k=\"");
+    QTest::newRow("inner blanks and quotes stay bare") << "a \"b\" c" << QByteArray("k=a \"b\" c");
+}
+
+void TestSettings::blanksAndQuotesReadBackAsWritten()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, stored);
+    Tmyfile::IniWriteString(file_, "S", "k", value);
+    QCOMPARE(readAll(file_), "[S]\n" + stored + "\n");
+    QCOMPARE(Tmyfile::IniReadString(file_, "S", "k"), value);
+    Tmyfile::IniWriteString(file_, "S", "k", value);
+    QCOMPARE(readAll(file_), "[S]\n" + stored + "\n");
+}
+
+void TestSettings::utf16FilesKeepTheirEncoding_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("little-endian") << int(QStringConverter::Utf16LE);
+    QTest::newRow("big-endian") << int(QStringConverter::Utf16BE);
+}
+
+void TestSettings::utf16FilesKeepTheirEncoding()
+{
+    QFETCH(int, encoding);
+    const auto utf16 = [&](const QString& text) {
+        QStringEncoder encoder(QStringConverter::Encoding(encoding), QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    const QString text = QStringLiteral("; opis\r\n[Główne]\r\nNazwa=Łódź\r\n");
+    writeAll(file_, utf16(text));
+    QCOMPARE(Tmyfile::IniReadString(file_, QStringLiteral("główne"), "nazwa"), QStringLiteral("Łódź"));
+
+    Tmyfile::IniWriteString(file_, QStringLiteral("Główne"), "Nazwa", QStringLiteral("Kraków"));
+    Tmyfile::IniWriteString(file_, QStringLiteral("Główne"), "Znak", QStringLiteral("日本"));
+    Tmyfile::IniWriteString(file_, "Nowa", "k", "v");
+    QCOMPARE(readAll(file_),
+        utf16(QStringLiteral("; opis\r\n[Główne]\r\nNazwa=Kraków\r\nZnak=日本\r\n\r\n[Nowa]\r\nk=v\r\n")));
+    QCOMPARE(Tmyfile::IniReadString(file_, QStringLiteral("Główne"), "Znak"), QStringLiteral("日本"));
+}
+
+void TestSettings::namedPipeNeverBlocks()
+{
+    QCOMPARE(mkfifo(QFile::encodeName(file_).constData(), 0666), 0);
+    QCOMPARE(Tmyfile::IniReadString(file_, "S", "k"), QString());
+    QCOMPARE(Tmyfile::IniReadInteger(file_, "S", "k", 7), 7);
+    QVERIFY_THROWS_EXCEPTION(platform::EIniFileException, Tmyfile::IniWriteString(file_, "S", "k", "v"));
+    QVERIFY(QFileInfo(file_).isFile() == false);
 }
 
 std::unique_ptr<QObject> makeSettingsTest()
