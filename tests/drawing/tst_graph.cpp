@@ -124,6 +124,8 @@ private Q_SLOTS:
     void thumbnailsShrinkAndCentre_data();
     void thumbnailsShrinkAndCentre();
     void thumbnailOfHeightZeroFailsBeforeDrawing();
+    void bitmapKeepsItsSidesAsSet();
+    void thumbnailOfZeroSidedSource();
     void fileExistAndGraph_data();
     void fileExistAndGraph();
 
@@ -521,6 +523,45 @@ void TestGraph::thumbnailOfHeightZeroFailsBeforeDrawing()
     TJPEGImage empty;
     QVERIFY_THROWS_EXCEPTION(EInvalidOp, TmyGraph::miniaturka(empty, control, clYellow));
     QVERIFY(!control.Picture());
+}
+
+void TestGraph::bitmapKeepsItsSidesAsSet()
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(31);
+    bitmap.SetHeight(17);
+    QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(31, 17));
+    QCOMPARE(bitmap.image().size(), QSize(31, 17));
+    bitmap.SetWidth(0);
+    QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(0, 17));
+    QVERIFY(bitmap.ScanLine(16) == nullptr);
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, bitmap.ScanLine(17));
+    TmyGraph::GrayScale(bitmap);
+    bitmap.SetWidth(5);
+    QCOMPARE(bitmap.image().size(), QSize(5, 17));
+}
+
+void TestGraph::thumbnailOfZeroSidedSource()
+{
+    // Width 0: the ratio is 0, the picture has no width and the control is cleared to bg.
+    TBitmap narrow;
+    narrow.SetSize(0, 30);
+    TImage control;
+    control.resize(50, 20);
+    control.Canvas().Brush.Color = clRed;
+    control.Canvas().FillRect(Rect(0, 0, 50, 20));
+    TmyGraph::miniaturkabmp(narrow, control, clYellow);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 50; ++x)
+            QCOMPARE(control.Canvas().Pixels(x, y), clYellow);
+
+    // Height 0: 10 / 0 divides a non-zero width by zero.
+    TBitmap flat;
+    flat.SetSize(10, 0);
+    TImage untouched;
+    untouched.resize(20, 20);
+    QVERIFY_THROWS_EXCEPTION(EZeroDivide, TmyGraph::miniaturkabmp(flat, untouched, clYellow));
+    QVERIFY(!untouched.Picture());
 }
 
 void TestGraph::fileExistAndGraph_data()

@@ -29,6 +29,8 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height)
         return;
     if (width == 0 || height == 0) {
         image_ = QImage();
+        width_ = width;
+        height_ = height;
         return;
     }
     QImage resized(width, height, qtFormat(format_));
@@ -41,6 +43,8 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height)
         painter.drawImage(0, 0, image_);
     }
     image_ = std::move(resized);
+    width_ = width;
+    height_ = height;
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
@@ -54,7 +58,7 @@ std::uint8_t* TBitmap::ScanLine(std::int32_t y)
 {
     if (y < 0 || y >= Height())
         throw EInvalidGraphic(QStringLiteral("Numer wiersza obrazu poza zakresem: %1").arg(y));
-    return image_.scanLine(y);
+    return image_.isNull() ? nullptr : image_.scanLine(y); // a row of 0 pixels has no bytes
 }
 
 void TBitmap::LoadFromFile(const QString& path)
@@ -67,6 +71,8 @@ void TBitmap::LoadFromFile(const QString& path)
 void TBitmap::Assign(const QImage& picture)
 {
     image_ = picture.isNull() ? QImage() : picture.convertToFormat(qtFormat(format_));
+    width_ = image_.width();
+    height_ = image_.height();
 }
 
 } // namespace platform

@@ -22,9 +22,12 @@ public:
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
-    std::int32_t Width() const { return image_.width(); }
-    std::int32_t Height() const { return image_.height(); }
-    // Negative sizes count as 0. Raises EInvalidGraphic when the picture cannot be made.
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    // Negative sizes count as 0. Each side is kept as set, also while the other is 0 (a
+    // picture with a side of 0 has no pixels), so setting the width and then the height
+    // of a new bitmap gives that size. Raises EInvalidGraphic when the picture cannot be
+    // made.
     void SetWidth(std::int32_t width) { SetSize(width, Height()); }
     void SetHeight(std::int32_t height) { SetSize(Width(), height); }
     void SetSize(std::int32_t width, std::int32_t height);
@@ -33,7 +36,8 @@ public:
     // Converts the content.
     void SetPixelFormat(TPixelFormat format);
 
-    // The bytes of row y, 0 being the top row. Raises EInvalidGraphic for a row outside the picture.
+    // The bytes of row y, 0 being the top row (no bytes, nullptr, when the width is 0).
+    // Raises EInvalidGraphic for a row outside the picture.
     std::uint8_t* ScanLine(std::int32_t y);
 
     TCanvas& Canvas() { return *canvas_; }
@@ -46,6 +50,8 @@ public:
 
 private:
     QImage image_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
     TPixelFormat format_ = TPixelFormat::pf32bit;
     std::unique_ptr<TCanvas> canvas_;
 };
