@@ -474,9 +474,10 @@ void TestCanvas::bitmapKeepsContentAndOffers24BitRows()
     QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, bitmap.ScanLine(2));
     QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, bitmap.ScanLine(-1));
 
+    // A negative side counts as 0; the other side is kept.
     bitmap.SetSize(-4, 7);
     QCOMPARE(bitmap.Width(), 0);
-    QCOMPARE(bitmap.Height(), 0);
+    QCOMPARE(bitmap.Height(), 7);
 }
 
 void TestCanvas::picturesThatAreNotPicturesFailToLoad()
