@@ -7,9 +7,9 @@ namespace platform {
 
 namespace {
 
-bool defaultOpen(const QUrl& url)
+bool defaultOpen(const QString& target)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), { shellOpenArgument(url) });
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {shellOpenArgument(target)});
 }
 
 bool defaultRun(const ShellCommand& command)
@@ -19,20 +19,22 @@ bool defaultRun(const ShellCommand& command)
 
 } // namespace
 
-QString shellOpenArgument(const QUrl& url)
+QString shellOpenArgument(const QString& target)
 {
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    const QString text = url.toString();
-    if (url.scheme().isEmpty() && text.startsWith(QLatin1String("www"), Qt::CaseInsensitive))
-        return QStringLiteral("http://") + text;
-    return text;
+    if (target.startsWith(QLatin1String("www"), Qt::CaseInsensitive) && QUrl(target).scheme().isEmpty())
+        return QStringLiteral("http://") + target;
+    return target;
+}
+
+bool ShellOpen(const QString& target)
+{
+    const ShellOpenHandler& h = ShellOpenHook::installed();
+    return h ? h(target) : defaultOpen(target);
 }
 
 bool ShellOpen(const QUrl& url)
 {
-    const ShellOpenHandler& h = ShellOpenHook::installed();
-    return h ? h(url) : defaultOpen(url);
+    return ShellOpen(url.isLocalFile() ? url.toLocalFile() : url.toString());
 }
 
 bool ShellRun(const ShellCommand& command)

@@ -13,14 +13,17 @@
 // program.
 namespace platform {
 
-using ShellOpenHandler = std::function<bool(const QUrl&)>;
+// The handler gets the target as text: a local path, or an address exactly as written.
+using ShellOpenHandler = std::function<bool(const QString& target)>;
 
-// Asks the desktop to open url (a web address or a local file); true when the request
-// was handed over.
+// Asks the desktop to open target, a local path or a web address, exactly as given; true
+// when the request was handed over.
+bool ShellOpen(const QString& target);
+// ShellOpen of the url's local path, or of its address for anything else.
 bool ShellOpen(const QUrl& url);
 
 // Replaceable handler; an empty one restores the default, which runs xdg-open detached with
-// shellOpenArgument(url).
+// shellOpenArgument(target).
 using ShellOpenHook = Hook<ShellOpenHandler, struct ShellOpenTag>;
 inline ShellOpenHandler setShellOpenHandler(ShellOpenHandler handler)
 {
@@ -28,10 +31,10 @@ inline ShellOpenHandler setShellOpenHandler(ShellOpenHandler handler)
 }
 using ScopedShellOpenHandler = ShellOpenHook::Scoped;
 
-// What the default handler gives xdg-open: the path of a local file, the address of
-// anything else, with "http://" before a scheme-less address that begins with "www" (the
-// Windows shell takes such an address for a web address; xdg-open would look for a file).
-QString shellOpenArgument(const QUrl& url);
+// What the default handler gives xdg-open: the target, with "http://" before a scheme-less
+// address that begins with "www" (the Windows shell takes such an address for a web
+// address; xdg-open would look for a file).
+QString shellOpenArgument(const QString& target);
 
 // A program to start, detached, with its arguments and working folder (empty: the
 // current one).

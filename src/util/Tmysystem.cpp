@@ -283,7 +283,11 @@ void Tmysystem::odpalwww(const QString& adress)
     const bool asGiven = startsWithAsciiNoCase(adress, QLatin1String("www"))
         || startsWithAsciiNoCase(adress, QLatin1String("http://"))
         || startsWithAsciiNoCase(adress, QLatin1String("https://"));
-    const QUrl url(asGiven ? adress : QStringLiteral("http://") + adress);
-    if (url.isValid())
-        platform::ShellOpen(url);
+    const QString target = asGiven ? adress : QStringLiteral("http://") + adress;
+    // Handed over as text: parsed into a URL, "http://ftp://host/f" would lose a colon.
+    // Only what a browser can take as a web address goes out, never "javascript:" and
+    // the like.
+    const QUrl url(target);
+    if (url.isValid() && (url.scheme().isEmpty() || url.scheme() == u"http" || url.scheme() == u"https"))
+        platform::ShellOpen(target);
 }

@@ -41,8 +41,8 @@ QString latin1(std::initializer_list<unsigned char> bytes)
 class ShellRecorder {
 public:
     explicit ShellRecorder(bool runSucceeds = true)
-        : open_([this](const QUrl& url) {
-            opened.push_back(url);
+        : open_([this](const QString& target) {
+            opened.push_back(target);
             return true;
         })
         , run_([this, runSucceeds](const platform::ShellCommand& command) {
@@ -52,7 +52,7 @@ public:
     {
     }
 
-    std::vector<QUrl> opened;
+    std::vector<QString> opened;
     std::vector<platform::ShellCommand> started;
 
 private:
@@ -389,12 +389,16 @@ void TestSystem::openWebAddress_data()
                                                << "WWW.Example.com/a";
     QTest::newRow("https unchanged") << "https://example.com/x?a=1"
                                      << "https://example.com/x?a=1";
-    QTest::newRow("http in capitals, scheme normalised") << "HTTP://example.com"
-                                                         << "http://example.com";
+    QTest::newRow("http in capitals unchanged") << "HTTP://example.com"
+                                                << "HTTP://example.com";
     QTest::newRow("bare host gets http") << "example.com"
                                          << "http://example.com";
     QTest::newRow("ftp gets http in front of its scheme") << "ftp://host/f"
-                                                          << "http://ftp//host/f";
+                                                          << "http://ftp://host/f";
+    QTest::newRow("ftp address exactly as given after http://") << "ftp://pliki.przyklad.pl/a.zip"
+                                                                << "http://ftp://pliki.przyklad.pl/a.zip";
+    QTest::newRow("escapes and blanks as given") << "www.example.com/a b%41"
+                                                 << "www.example.com/a b%41";
     QTest::newRow("other schemes never reach the shell") << "javascript:alert(1)" << QString();
 }
 
@@ -406,7 +410,7 @@ void TestSystem::openWebAddress()
     Tmysystem::odpalwww(address);
     QCOMPARE(shell.opened.size(), std::size_t(opened.isEmpty() ? 0 : 1));
     if (!opened.isEmpty())
-        QCOMPARE(shell.opened.front().toString(), opened);
+        QCOMPARE(shell.opened.front(), opened);
     QVERIFY(shell.started.empty());
 
     ShellRecorder none;
@@ -421,13 +425,20 @@ void TestSystem::defaultHandlerArgument_data()
     QTest::newRow("www address") << QUrl("WWW.Example.com") << "http://WWW.Example.com";
     QTest::newRow("web address") << QUrl("https://example.com") << "https://example.com";
     QTest::newRow("local file") << QUrl::fromLocalFile("/tmp/a b.txt") << "/tmp/a b.txt";
+    QTest::newRow("file named www in the current folder") << QUrl::fromLocalFile("/tmp/www") << "/tmp/www";
 }
 
 void TestSystem::defaultHandlerArgument()
 {
     QFETCH(QUrl, url);
     QFETCH(QString, argument);
-    QCOMPARE(platform::shellOpenArgument(url), argument);
+    QString target;
+    platform::ScopedShellOpenHandler recorder([&](const QString& t) {
+        target = t;
+        return true;
+    });
+    platform::ShellOpen(url);
+    QCOMPARE(platform::shellOpenArgument(target), argument);
 }
 
 void TestSystem::openFilesAndPrograms()
@@ -447,7 +458,7 @@ void TestSystem::openFilesAndPrograms()
         ShellRecorder shell;
         Tmysystem::odpal(platform::toAnsi(QString(document).replace(u'/', u'\\')));
         QCOMPARE(shell.opened.size(), std::size_t{1});
-        QCOMPARE(shell.opened.front(), QUrl::fromLocalFile(document));
+        QCOMPARE(shell.opened.front(), document);
         QVERIFY(shell.started.empty());
     }
     {
@@ -477,7 +488,7 @@ void TestSystem::openFilesAndPrograms()
         Tmysystem::odpalzparametrami(program, "", "");
         QCOMPARE(failing.started.size(), std::size_t{1});
         QCOMPARE(failing.opened.size(), std::size_t{1});
-        QCOMPARE(failing.opened.front(), QUrl::fromLocalFile(program));
+        QCOMPARE(failing.opened.front(), program);
     }
     {
         ShellRecorder shell;
