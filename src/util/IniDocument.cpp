@@ -51,8 +51,14 @@ public:
         if (pos_ >= size)
             return false;
         qsizetype i = pos_;
-        while (i + unit_ <= size && !isBreak(unitAt(i)))
-            i += unit_;
+        if (unit_ == 1) {
+            const char* data = bytes_.constData();
+            while (i < size && data[i] != '\n' && data[i] != '\r')
+                ++i;
+        } else {
+            while (i + unit_ <= size && !isBreak(unitAt(i)))
+                i += unit_;
+        }
         line.begin = pos_;
         line.contentEnd = i;
         if (i + unit_ > size)
@@ -221,7 +227,7 @@ IniDocument::Placement IniDocument::place(const QString& section, const QString&
             p.ending = bytes_.mid(line.contentEnd, line.end - line.contentEnd);
         const QString text = reader.text(line);
         const Parsed parsed = parse(text);
-        p.lastLineBlank = text.trimmed().isEmpty();
+        p.lastLineBlank = QStringView(text).trimmed().isEmpty();
         p.lastLineEnded = line.end > line.contentEnd;
         if (parsed.kind == Kind::Section) {
             if (inSection)

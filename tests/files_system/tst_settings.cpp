@@ -17,8 +17,10 @@
 #include <QProcess>
 #include <QStringEncoder>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -431,6 +433,23 @@ void TestSettings::concurrentWritersLoseNothing()
     start({"ini-watch", file_, "Shared", "Keep", "unchanged", "400"});
     for (int w = 0; w < writers; ++w)
         start({"ini-fill", file_, "Shared", QStringLiteral("w%1_").arg(w), QString::number(entries)});
+    // Two threads of this process write at the same time.
+    std::atomic<int> threadFailures = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < entries / 2; ++i) {
+                try {
+                    Tmyfile::IniWriteInteger(file_, "Shared", QStringLiteral("t%1_%2").arg(t).arg(i), i);
+                } catch (const platform::EIniFileException&) {
+                    ++threadFailures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(threadFailures.load(), 0);
     for (const auto& process : processes) {
         QVERIFY(process->waitForFinished(50000));
         QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
@@ -441,8 +460,12 @@ void TestSettings::concurrentWritersLoseNothing()
         for (int i = 0; i < entries; ++i)
             QCOMPARE(Tmyfile::IniReadInteger(file_, "Shared", QStringLiteral("w%1_%2").arg(w).arg(i), -1), i);
     }
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < entries / 2; ++i)
+            QCOMPARE(Tmyfile::IniReadInteger(file_, "Shared", QStringLiteral("t%1_%2").arg(t).arg(i), -1), i);
+    }
     QCOMPARE(Tmyfile::IniReadString(file_, "Shared", "Keep"), QStringLiteral("unchanged"));
-    QCOMPARE(readAll(file_).count('\n'), 2 + writers * entries);
+    QCOMPARE(readAll(file_).count('\n'), 2 + writers * entries + entries);
 }
 
 void TestSettings::writeKeepsOwnerModeAndLinks()
