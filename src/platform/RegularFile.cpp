@@ -44,7 +44,7 @@ RegularFile::RegularFile(const QString& path, Access access)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return;
@@ -66,10 +66,9 @@ void RegularFile::lock(bool exclusive)
 {
     if (fd_ < 0)
         return;
-    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-    }
+    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) { }
     // Refreshed under the lock: another process may have changed the file meanwhile.
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd_, &st) == 0)
         size_ = st.st_size;
 }
@@ -101,8 +100,8 @@ bool RegularFile::writeAt(const QByteArray& bytes, std::int64_t from)
 {
     std::int64_t done = from;
     while (done < bytes.size()) {
-        const ssize_t n
-            = ::pwrite(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(
+            fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -142,7 +141,7 @@ bool RegularFile::setModificationTime(std::int64_t secondsSinceEpoch)
 {
     if (fd_ < 0)
         return false;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondsSinceEpoch), 0}};
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(secondsSinceEpoch), 0 } };
     return ::futimens(fd_, times) == 0;
 }
 

@@ -140,14 +140,14 @@ Parsed parse(QStringView text)
     const QStringView line = text.trimmed();
     if (line.startsWith(u'[')) {
         const qsizetype close = line.indexOf(u']');
-        return {Kind::Section, line.mid(1, close < 0 ? line.size() - 1 : close - 1).trimmed(), {}};
+        return { Kind::Section, line.mid(1, close < 0 ? line.size() - 1 : close - 1).trimmed(), {} };
     }
     if (line.startsWith(u';') || line.startsWith(u'#'))
         return {};
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return {};
-    return {Kind::Entry, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+    return { Kind::Entry, line.left(eq).trimmed(), line.mid(eq + 1).trimmed() };
 }
 
 bool sameName(QStringView stored, QStringView wanted)
@@ -267,8 +267,7 @@ QString IniDocument::formatProblem(const QString& section, const QString& key, c
     const QString k = key.trimmed();
     if (k.isEmpty() || k.contains(u'=') || k.startsWith(u'[') || k.startsWith(u';') || k.startsWith(u'#'))
         return QStringLiteral("the key is empty, holds \"=\" or begins with \"[\", \";\" or \"#\"");
-    if (!QStringView(section).isValidUtf16() || !QStringView(key).isValidUtf16()
-        || !QStringView(value).isValidUtf16())
+    if (!QStringView(section).isValidUtf16() || !QStringView(key).isValidUtf16() || !QStringView(value).isValidUtf16())
         return QStringLiteral("a section, key or value holds a lone surrogate");
     return {};
 }
@@ -308,8 +307,7 @@ QString IniDocument::setValue(const QString& section, const QString& key, const 
     const QByteArray ending = p.ending.isEmpty() ? *encode(QStringLiteral("\n")) : p.ending;
 
     QByteArray result;
-    const std::optional<QByteArray> entry
-        = p.entry ? encode(u'=' + written) : encode(key.trimmed() + u'=' + written);
+    const std::optional<QByteArray> entry = p.entry ? encode(u'=' + written) : encode(key.trimmed() + u'=' + written);
     const std::optional<QByteArray> header = encode(u'[' + section.trimmed() + u']');
     if (!entry || !header)
         return QStringLiteral("the text does not fit the file's encoding");
@@ -318,7 +316,8 @@ QString IniDocument::setValue(const QString& section, const QString& key, const 
         const LineReader reader(bytes_, encoding_);
         qsizetype keyEnd = reader.find(u'=', p.entry->begin, p.entry->contentEnd);
         while (keyEnd > p.entry->begin
-            && (reader.unitAt(keyEnd - reader.unitSize()) == u' ' || reader.unitAt(keyEnd - reader.unitSize()) == u'\t'))
+            && (reader.unitAt(keyEnd - reader.unitSize()) == u' '
+                || reader.unitAt(keyEnd - reader.unitSize()) == u'\t'))
             keyEnd -= reader.unitSize();
         result = bytes_.left(keyEnd) + *entry + bytes_.mid(p.entry->contentEnd);
     } else if (p.sectionFound) {
