@@ -109,6 +109,8 @@ void TestMarkup::plainTextKeepsEveryCharacter()
 {
     QCOMPARE(plainText(u"średni czas awarii:<br>  <b>MTTR:</b> 00:22:30<br><br>x < y &amp; <z"_qs),
              u"średni czas awarii:\n  MTTR: 00:22:30\n\nx < y & <z"_qs);
+    QCOMPARE(plainText(u"Czas Dostępny:<ind=\"150\">06:05:00<ind=\"250\"><font color=\"clRed\">Strata:00:30:00</font>"_qs),
+             u"Czas Dostępny:\t06:05:00\tStrata:00:30:00"_qs);
 }
 
 void TestMarkup::indentMovesOnlyForward()

@@ -684,15 +684,19 @@ void TestWidgets::buttonHotTrackingAndFocusRect()
     QTRY_VERIFY(!button->isHot());
     QCOMPARE(button->grab().toImage().pixelColor(face), cold);
 
+    const QImage unfocused = button->grab().toImage();
     focusAndWait(button);
     const QImage withoutRect = button->grab().toImage();
+    // Without a focus rectangle the focus still shows.
+    QVERIFY(withoutRect != unfocused);
     button->setDrawFocusRect(true);
     const QImage withRect = button->grab().toImage();
     QVERIFY(withRect != withoutRect);
     saveLook(*button, u"button-focus"_qs);
+    button->setDrawFocusRect(false);
     other->setFocus();
     QTRY_VERIFY(!button->hasFocus());
-    QCOMPARE(button->grab().toImage(), withoutRect);
+    QCOMPARE(button->grab().toImage(), unfocused);
 }
 
 void TestWidgets::buttonSchemesDiffer()

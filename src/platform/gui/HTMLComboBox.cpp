@@ -1,5 +1,6 @@
 #include "platform/gui/HTMLComboBox.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/HtmlMarkup.h"
 
 #include <QAbstractItemView>
@@ -65,6 +66,7 @@ public:
 
 THTMLComboBox::THTMLComboBox(QWidget* parent) : QComboBox(parent)
 {
+    accessibility::install();
     auto* style = new PopupBelowStyle;
     style->setParent(this);
     setStyle(style);
@@ -80,6 +82,9 @@ void THTMLComboBox::setItems(const QStringList& markups)
     silent_ = true;
     clear();
     addItems(markups);
+    // The list read aloud says each item's words, not its mark-up.
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, markup::plainText(itemText(i)), Qt::AccessibleTextRole);
     silent_ = false;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/gui/HTMLabel.h"
 
+#include "platform/gui/Accessibility.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 
@@ -7,13 +10,20 @@ namespace platform {
 
 THTMLabel::THTMLabel(QWidget* parent) : LinkWidget(parent)
 {
+    accessibility::install();
     relayout();
 }
 
 void THTMLabel::setHtmlText(const QString& markup)
 {
+    const bool changed = markup != text_;
     text_ = markup;
     relayout();
+    // A screen reader reads the text as the label's name.
+    if (changed && accessibility::listening()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        accessibility::notify(event);
+    }
 }
 
 void THTMLabel::setLineSpacing(int pixels)
@@ -58,6 +68,11 @@ void THTMLabel::paintEvent(QPaintEvent*)
 QString THTMLabel::linkAt(QPoint point) const
 {
     return markup::linkAt(layout_, point);
+}
+
+std::vector<LinkWidget::TextPart> THTMLabel::textParts() const
+{
+    return {{text_, rect(), linksOf(layout_, QPoint(0, 0))}};
 }
 
 void THTMLabel::changeEvent(QEvent* event)

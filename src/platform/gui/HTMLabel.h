@@ -28,6 +28,7 @@ public:
 
     const markup::Layout& textLayout() const { return layout_; }
     QString linkAt(QPoint point) const override;
+    std::vector<TextPart> textParts() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -308,6 +308,8 @@ QString plainText(const QString& markup)
             out += item.text;
         else if (item.kind == Item::Kind::LineBreak)
             out += u'\n';
+        else if (item.kind == Item::Kind::Indent)
+            out += u'\t';
     }
     return out;
 }

@@ -33,7 +33,8 @@ struct Item {
 // Mark-up into items; adjacent text of the same style is merged into one item.
 std::vector<Item> parse(const QString& markup);
 
-// The text a reader sees, with "\n" for each line break (indents are left out).
+// The text a reader sees, with "\n" for each line break and "\t" for each indent (it
+// starts a column, so the words on either side stay apart).
 QString plainText(const QString& markup);
 
 // A colour name of the mark-up (clRed, clblue, ... or #RRGGBB); nullopt when unknown.

@@ -21,8 +21,31 @@ void LinkWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    openLink(href);
+}
+
+void LinkWidget::openLink(const QString& href)
+{
     Q_EMIT linkClicked(href);
     ShellOpen(QUrl(href, QUrl::TolerantMode));
+}
+
+std::vector<LinkWidget::LinkArea> LinkWidget::linksOf(const markup::Layout& layout, QPoint origin)
+{
+    std::vector<LinkArea> links;
+    const markup::Fragment* previous = nullptr;
+    for (const markup::Fragment& f : layout.fragments) {
+        if (!f.href.isEmpty()) {
+            if (previous && previous->href == f.href) {
+                links.back().text += f.text;
+                links.back().rect |= f.rect.translated(origin);
+            } else {
+                links.push_back({f.text, f.href, f.rect.translated(origin)});
+            }
+        }
+        previous = &f;
+    }
+    return links;
 }
 
 void LinkWidget::mouseMoveEvent(QMouseEvent* event)

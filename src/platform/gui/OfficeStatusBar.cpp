@@ -1,5 +1,8 @@
 #include "platform/gui/OfficeStatusBar.h"
 
+#include "platform/gui/Accessibility.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,6 +17,7 @@ constexpr int textIndent = 6;
 
 TAdvOfficeStatusBar::TAdvOfficeStatusBar(QWidget* parent) : LinkWidget(parent)
 {
+    accessibility::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -36,9 +40,14 @@ void TAdvOfficeStatusBar::setPanelText(int index, const QString& markup)
     if (index < 0 || index >= panelCount())
         return;
     Panel& panel = panels_[static_cast<size_t>(index)];
+    const bool changed = markup != panel.text;
     panel.text = markup;
     relayout(panel);
     update();
+    if (changed && accessibility::listening()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        accessibility::notify(event);
+    }
 }
 
 QRect TAdvOfficeStatusBar::panelRect(int index) const
@@ -89,6 +98,16 @@ QString TAdvOfficeStatusBar::linkAt(QPoint point) const
         return markup::linkAt(panels_[static_cast<size_t>(i)].layout, point - textOrigin(i));
     }
     return {};
+}
+
+std::vector<LinkWidget::TextPart> TAdvOfficeStatusBar::textParts() const
+{
+    std::vector<TextPart> parts;
+    for (int i = 0; i < panelCount(); ++i) {
+        const Panel& panel = panels_[static_cast<size_t>(i)];
+        parts.push_back({panel.text, panelRect(i), linksOf(panel.layout, textOrigin(i))});
+    }
+    return parts;
 }
 
 QSize TAdvOfficeStatusBar::sizeHint() const

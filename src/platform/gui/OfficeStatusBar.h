@@ -29,6 +29,7 @@ public:
     void setBarStyle(Style style);
 
     QString linkAt(QPoint point) const override;
+    std::vector<TextPart> textParts() const override;
 
     QSize sizeHint() const override;
 

@@ -1,11 +1,16 @@
 #include "platform/gui/PictureControl.h"
 
+#include "platform/gui/Accessibility.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace platform {
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    accessibility::install();
+}
 
 TImage::~TImage() = default;
 

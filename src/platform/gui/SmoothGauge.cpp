@@ -1,6 +1,7 @@
 #include "platform/gui/SmoothGauge.h"
 
 #include "platform/NumberFormat.h"
+#include "platform/gui/Accessibility.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +35,10 @@ QPointF polar(double radius, double degrees)
 
 } // namespace
 
-TAdvSmoothGauge::TAdvSmoothGauge(QWidget* parent) : QWidget(parent) {}
+TAdvSmoothGauge::TAdvSmoothGauge(QWidget* parent) : QWidget(parent)
+{
+    accessibility::install();
+}
 
 void TAdvSmoothGauge::setRange(double minimum, double maximum)
 {
@@ -45,8 +49,11 @@ void TAdvSmoothGauge::setRange(double minimum, double maximum)
 
 void TAdvSmoothGauge::setValue(double value)
 {
+    if (value == value_)
+        return;
     value_ = value;
     update();
+    accessibility::announceValue(this);
 }
 
 void TAdvSmoothGauge::setDialText(const QString& text)
@@ -199,6 +206,13 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     hub.setColorAt(1, QColor(0x33, 0x38, 0x3F));
     p.setBrush(hub);
     p.drawEllipse(QPointF(0, 0), 7, 7);
+
+    // The keyboard focus: a ring in the highlight colour around the bezel.
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        p.drawEllipse(QPointF(0, 0), 98, 98);
+    }
 }
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/gui/SpinEditBase.h"
 
+#include "platform/gui/Accessibility.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -12,7 +15,9 @@ namespace platform {
 
 SpinEditBase::SpinEditBase(QWidget* parent) : QAbstractSpinBox(parent)
 {
+    accessibility::install();
     connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEditBase::changed);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { accessibility::announceValue(this); });
 }
 
 QString SpinEditBase::text() const
@@ -55,6 +60,17 @@ QValidator::State SpinEditBase::validate(QString& input, int&) const
     return std::all_of(input.cbegin(), input.cend(), [this](QChar c) { return acceptsChar(c); })
         ? QValidator::Acceptable
         : QValidator::Invalid;
+}
+
+void SpinEditBase::focusInEvent(QFocusEvent* event)
+{
+    QAbstractSpinBox::focusInEvent(event);
+    // The keyboard goes to the editor inside, which screen readers do not see; they are
+    // told that the field itself has the focus.
+    if (accessibility::listening()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        accessibility::notify(focus);
+    }
 }
 
 void SpinEditBase::focusOutEvent(QFocusEvent* event)

@@ -38,6 +38,7 @@ protected:
     virtual bool acceptsChar(QChar c) const = 0;
 
     QValidator::State validate(QString& input, int& pos) const override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

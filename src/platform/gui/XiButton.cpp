@@ -1,5 +1,9 @@
 #include "platform/gui/XiButton.h"
 
+#include "platform/gui/Accessibility.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +32,7 @@ TXiButtonColors xiButtonColors(TColorScheme scheme)
 
 TXiButton::TXiButton(QWidget* parent) : QAbstractButton(parent)
 {
+    accessibility::install();
     setAttribute(Qt::WA_Hover);
 }
 
@@ -114,7 +119,9 @@ void TXiButton::paintEvent(QPaintEvent*)
 {
     const TXiButtonColors c = xiButtonColors(scheme_);
     const bool down = isDown() || isChecked();
-    const bool hot = hot_ && hotTrack_ && isEnabled();
+    // Without a focus rectangle the keyboard focus shows as the hot face.
+    const bool focusLook = hasFocus() && !drrect_;
+    const bool hot = ((hot_ && hotTrack_) || focusLook) && isEnabled();
     QColor top = down ? c.downTop : hot ? c.hotTop : c.faceTop;
     QColor bottom = down ? c.downBottom : hot ? c.hotBottom : c.faceBottom;
     QColor border = c.border;
@@ -139,8 +146,15 @@ void TXiButton::paintEvent(QPaintEvent*)
     face.setColorAt(0.5, down ? bottom.lighter(104) : bottom.lighter(106));
     face.setColorAt(1, bottom);
     painter.fillPath(shape, face);
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(shape);
+    if (focusLook && isEnabled()) {
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+        painter.setPen(QPen(border.darker(150), 2));
+        painter.drawPath(inner);
+    } else {
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(shape);
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     const QPoint shift = down ? QPoint(1, 1) : QPoint(0, 0);
@@ -173,6 +187,58 @@ void TXiButton::mousePressEvent(QMouseEvent* event)
         return;
     }
     QAbstractButton::mousePressEvent(event);
+}
+
+bool TXiButton::dropMenu()
+{
+    if (!menu_)
+        return false;
+    menu_->popup(mapToGlobal(QPoint(0, height())));
+    return true;
+}
+
+void TXiButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (popUpGo_ && menu_) {
+        const bool drops = (key == Qt::Key_Down && mods == Qt::AltModifier) || (key == Qt::Key_F4 && mods == 0)
+            || (key == Qt::Key_F10 && mods == Qt::ShiftModifier) || key == Qt::Key_Menu;
+        if (drops) {
+            dropMenu();
+            event->accept();
+            return;
+        }
+    }
+    // Enter clicks as Space does (a drop-down button has no click handler, so a plain press
+    // of it does nothing).
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == 0) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void TXiButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard && popUpGo_ && dropMenu()) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::contextMenuEvent(event);
+}
+
+void TXiButton::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void TXiButton::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void TXiButton::enterEvent(QEnterEvent* event)

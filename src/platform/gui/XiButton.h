@@ -21,8 +21,11 @@ TXiButtonColors xiButtonColors(TColorScheme scheme);
 
 // Gradient push button: caption with an optional glyph on either side, named colour
 // scheme, hot tracking (a lighter face under the mouse) and, with drawFocusRect (drrect),
-// a dotted focus rectangle. With PopUpGo on and a popup menu assigned, a left press drops
-// the menu at the pointer instead of pressing the button; the keyboard still clicks.
+// a dotted focus rectangle; without it the focused button shows the hot face and a
+// stronger border. Space and Enter press a focused button. With PopUpGo on and a popup
+// menu assigned, a left press drops the menu at the pointer instead of pressing the
+// button, the keyboard still clicks, and Alt+Down, F4 and the context-menu key
+// (Shift+F10) drop the menu at the button.
 class TXiButton : public QAbstractButton {
     Q_OBJECT
 
@@ -54,6 +57,9 @@ public:
     // user was in, which should not be left (and its range applied) on the way.
     void setPopUpGo(bool on);
 
+    // Drops the popup menu below the button, as the keyboard does; false without a menu.
+    bool dropMenu();
+
     // Where the glyph and the caption go inside the button.
     QRect glyphRect() const;
     QRect captionRect() const;
@@ -64,6 +70,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
