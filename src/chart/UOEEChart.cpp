@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/gui/Canvas.h"
 
+#include <QStringList>
 #include <algorithm>
 
 using platform::add32;
@@ -85,15 +86,13 @@ void TOEEChart::DrawBar(std::int32_t percent, platform::TCanvas& cv, std::int32_
     }
 }
 
-void TOEEChart::DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, int kind) const
+QString TOEEChart::TagText(int kind, bool full) const
 {
-    SetFont(cv, 9, platform::clBlack, false);
-
-    struct TagText {
+    struct TagPattern {
         const char16_t* full;
         const char16_t* brief;
     };
-    static constexpr TagText patterns[] = {
+    static constexpr TagPattern patterns[] = {
         {u"Czas Zamówiony: 100%", u"Z:100%"},
         {u"Czas Operacyjny: #0.00%", u"O:#0.0%"},
         {u"DOSTĘPNOŚĆ: #0.00%", u"D:#0.0%"},
@@ -101,8 +100,22 @@ void TOEEChart::DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, s
         {u"JAKOŚĆ: #0.00%", u"J:#0.0%"},
     };
     const float values[] = {0, COP, Dostepnosc, Wykorzystanie, Jakosc};
-    const auto pattern = QString::fromUtf16(full_name ? patterns[kind].full : patterns[kind].brief);
-    const QString text = kind == 0 ? pattern : platform::FormatFloat(pattern, values[kind]);
+    const auto pattern = QString::fromUtf16(full ? patterns[kind].full : patterns[kind].brief);
+    return kind == 0 ? pattern : platform::FormatFloat(pattern, values[kind]);
+}
+
+QString TOEEChart::Description() const
+{
+    QStringList rows;
+    for (int kind = use_cop ? 0 : 2; kind <= 4; ++kind)
+        rows << TagText(kind, true);
+    return rows.join(u'\n');
+}
+
+void TOEEChart::DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, int kind) const
+{
+    SetFont(cv, 9, platform::clBlack, false);
+    const QString text = TagText(kind, full_name);
     const std::int32_t w = full_name ? 160 : 65;
 
     cv.Pen.Color = platform::clBlack;

@@ -38,6 +38,10 @@ public:
     // with a black pen, a white brush and an opaque text background.
     void DrawOEE(platform::TCanvas& cv, std::int32_t aX, std::int32_t aY) const;
 
+    // The rows DrawOEE draws, one line each with its long tag text ("JAKOŚĆ: 97,78%"),
+    // for a screen reader.
+    QString Description() const;
+
 private:
     static void SetFont(platform::TCanvas& cv, std::int32_t size, TColor color, bool bold);
     static void DrawBox(platform::TCanvas& cv, std::int32_t left, std::int32_t top, std::int32_t right,
@@ -46,6 +50,7 @@ private:
     static void DrawBar(std::int32_t percent, platform::TCanvas& cv, std::int32_t x, std::int32_t y,
                         std::int32_t height, std::int32_t length, TColor fillColor, TColor backColor);
     void DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, int kind) const;
+    QString TagText(int kind, bool full) const;
 
     float COP = 0;
     float Dostepnosc = 0;

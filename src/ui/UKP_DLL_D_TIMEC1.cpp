@@ -9,6 +9,7 @@
 #include "ui/TimeSplit.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -16,10 +17,12 @@ using namespace platform;
 
 namespace {
 
-TSpinEdit* makeField(QWidget* parent, const char* name, int x, std::int32_t maximum)
+// `spoken` is the field's name for a screen reader: the caption under it.
+TSpinEdit* makeField(QWidget* parent, const char* name, const QString& spoken, int x, std::int32_t maximum)
 {
     auto* s = new TSpinEdit(parent);
     s->setObjectName(QString::fromLatin1(name));
+    s->setAccessibleName(spoken);
     s->setGeometry(x, 24, 65, 26);
     s->setFont(arial(13));
     s->setRange(0, maximum);
@@ -42,9 +45,9 @@ TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
     AbGradient1->setColors(0x80FFFF, 0x00D2D2); // #FFFF80 to #D2D200
     AbGradient1->setStyle(TGradientStyle::gsHorizontal1);
 
-    SpinEdit1 = makeField(this, "SpinEdit1", 8, 99999);
-    SpinEdit2 = makeField(this, "SpinEdit2", 80, 9999);
-    SpinEdit3 = makeField(this, "SpinEdit3", 152, 9999);
+    SpinEdit1 = makeField(this, "SpinEdit1", QStringLiteral("Dni"), 8, 99999);
+    SpinEdit2 = makeField(this, "SpinEdit2", QStringLiteral("Godzin"), 80, 9999);
+    SpinEdit3 = makeField(this, "SpinEdit3", QStringLiteral("Minut"), 152, 9999);
 
     Label1 = new QLabel(QStringLiteral("Dni") + QString(18, u' ') + QStringLiteral("Godzin") + QString(11, u' ')
                             + QStringLiteral("Minut"),
@@ -69,6 +72,7 @@ TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
     XiButton2->setObjectName(QStringLiteral("XiButton2"));
     XiButton2->setGeometry(200, 70, 17, 17);
     XiButton2->setText(QStringLiteral("x"));
+    XiButton2->setAccessibleName(QStringLiteral("Wyczyść"));
     XiButton2->setColorScheme(TColorScheme::csNeoRose);
     XiButton2->setFocusPolicy(Qt::ClickFocus);
     connect(XiButton2, &TXiButton::clicked, this, [this] { guarded([this] { XiButton2Click(); }); });
@@ -111,6 +115,26 @@ void TKP_DLL_D_TIMEC1::XiButton1Click()
 {
     wynik = TimeSplit{SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value()}.toSeconds();
     accept();
+}
+
+void TKP_DLL_D_TIMEC1::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The keyboard comes along, into the days field, even where no window manager moves it.
+    activateWindow();
+    SpinEdit1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TKP_DLL_D_TIMEC1::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in a field confirms, as "OK" does; the fields pass it on unhandled.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        XiButton1->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TKP_DLL_D_TIMEC1::XiButton2Click()

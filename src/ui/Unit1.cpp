@@ -100,6 +100,7 @@ void TForm1::buildControls()
     buildResults();
     buildStatusBar();
     applyTabOrder();
+    applyAccessibleNames();
 }
 
 void TForm1::buildInputs()
@@ -260,6 +261,32 @@ void TForm1::applyTabOrder()
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1].second, order[i].second);
+}
+
+// The name a screen reader says for a field: the label beside it, or the one given.
+QString TForm1::fieldName(const char* field) const
+{
+    for (const auto& row : unit1layout::fieldLabelRows) {
+        if (qstrcmp(row.field, field) == 0)
+            return label(row.label)->text();
+    }
+    return findChild<QWidget*>(QString::fromLatin1(field))->accessibleName();
+}
+
+void TForm1::applyAccessibleNames()
+{
+    for (const auto& row : unit1layout::fieldLabelRows)
+        label(row.label)->setBuddy(findChild<QWidget*>(QString::fromLatin1(row.field)));
+    for (const auto& row : unit1layout::accessibleNameRows) {
+        QWidget* control = findChild<QWidget*>(QString::fromLatin1(row.control));
+        if (row.name)
+            control->setAccessibleName(QString::fromUtf16(row.name));
+        if (row.description)
+            control->setAccessibleDescription(QString::fromUtf16(row.description));
+    }
+    for (const auto& row : unit1layout::timeButtonRows)
+        findChild<QWidget*>(QString::fromLatin1(row.name))
+            ->setAccessibleName(fieldName(row.field) + QString::fromUtf16(unit1layout::timeButtonNameSuffix));
 }
 
 QLabel* TForm1::label(const char* name) const

@@ -110,6 +110,8 @@ private:
     void buildResults();
     void buildStatusBar();
     void applyTabOrder();
+    void applyAccessibleNames();
+    QString fieldName(const char* field) const;
     void drawChart(const class TEfektOEE& oee, std::int32_t ordered);
 
     bool first = false;

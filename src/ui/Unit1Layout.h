@@ -81,4 +81,42 @@ inline constexpr TimeButtonRow timeButtonRows[] = {
     {"XiButton10", {723, 87, 30, 24}, 16, "SpinEdit9"},
 };
 
+// What a screen reader calls the controls. Each field is named by the label beside it
+// (the label becomes the field's buddy); the normative changeover time has none and is
+// named here.
+struct FieldLabelRow {
+    const char* field;
+    const char* label;
+};
+
+inline constexpr FieldLabelRow fieldLabelRows[] = {
+    {"SpinEdit1", "Label2"}, {"SpinEdit2", "Label3"},  {"SpinEdit3", "Label4"},  {"SpinEdit5", "Label8"},
+    {"SpinEdit6", "Label9"}, {"SpinEdit7", "Label10"}, {"SpinEdit8", "Label11"}, {"SpinEdit4", "Label5"},
+    {"SpinEdit10", "Label13"}, {"SpinEdit11", "Label15"}, {"AdvSpinEdit1", "Label7"}, {"HTMLComboBox1", "Label6"},
+};
+
+// A "..." button is named for the field it edits: the field's name and this.
+inline constexpr const char16_t* timeButtonNameSuffix = u": dni, godziny, minuty";
+
+struct AccessibleNameRow {
+    const char* control;
+    const char16_t* name;
+    const char16_t* description;
+};
+
+inline constexpr AccessibleNameRow accessibleNameRows[] = {
+    {"SpinEdit9", u"Czas normatywny przezbrajania", nullptr},
+    {"XiButton2", u"Przelicz efektywny czas pracy",
+     u"Wylicza efektywny czas pracy z ilości, krotności i czasu cyklu"},
+    {"XiButton11", u"Przelicz ilość albo czas cyklu",
+     u"Menu: ilość z czasu pracy, krotności i czasu cyklu albo czas cyklu z czasu pracy, ilości i krotności"},
+    {"Label12", nullptr, u"Zgodność czasów z czasem zamówionym"},
+    {"AdvSmoothGauge1", u"OEE w procentach", nullptr},
+    {"Image1", u"Wykres strat czasu", nullptr},
+    {"HTMLabel1", nullptr, u"Wzory czasów i wskaźników"},
+    {"HTMLabel2", nullptr, u"MTTR i MTBF"},
+    {"HTMLabel4", nullptr, u"Rezerwa i straty czasu"},
+    {"AdvOfficeStatusBar1", u"Pasek stanu", nullptr},
+};
+
 } // namespace unit1layout

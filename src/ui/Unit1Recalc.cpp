@@ -86,6 +86,9 @@ void TForm1::drawChart(const TEfektOEE& oee, std::int32_t ordered)
     platform::TCanvas& canvas = Image1->Canvas();
     canvas.Rectangle(1, 1, 1300, 1300);
     chart.DrawOEE(canvas, 20, 10);
+    const QString description = chart.Description();
+    if (description != Image1->accessibleDescription())
+        Image1->setAccessibleDescription(description);
 }
 
 void TForm1::SpinHint(platform::TSpinEdit* s)

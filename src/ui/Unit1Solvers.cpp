@@ -30,6 +30,8 @@ std::int32_t TForm1::GetTime(std::int32_t start)
     dialog.start = start;
     dialog.Setup();
     dialog.exec();
+    // The keyboard returns to the "..." button, even where no window manager hands it back.
+    activateWindow();
     return dialog.wynik;
 }
 
