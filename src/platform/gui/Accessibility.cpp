@@ -32,10 +32,10 @@ QString givenName(const QAccessibleWidget& iface)
     return iface.QAccessibleWidget::text(QAccessible::Name);
 }
 
-// The two spin edits: the name is the label beside the field, the value its number.
-class SpinEditInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+// A widget with a number to read.
+class ValueWidgetInterface : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit SpinEditInterface(SpinEditBase* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+    using QAccessibleWidget::QAccessibleWidget;
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -43,6 +43,12 @@ public:
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+};
+
+// The two spin edits: the name is the label beside the field, the value its number.
+class SpinEditInterface : public ValueWidgetInterface {
+public:
+    explicit SpinEditInterface(SpinEditBase* edit) : ValueWidgetInterface(edit, QAccessible::SpinBox) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -208,16 +214,9 @@ private:
 };
 
 // The dial: its value is the number the needle shows.
-class GaugeInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+class GaugeInterface : public ValueWidgetInterface {
 public:
-    explicit GaugeInterface(TAdvSmoothGauge* gauge) : QAccessibleWidget(gauge, QAccessible::Dial) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit GaugeInterface(TAdvSmoothGauge* gauge) : ValueWidgetInterface(gauge, QAccessible::Dial) {}
 
     QString text(QAccessible::Text t) const override
     {
