@@ -40,33 +40,21 @@ QString nameOf(QObject* object)
 // The change events sent while one is alive, as (object name, event type).
 class EventRecorder {
 public:
-    EventRecorder() { previous_ = platform::accessibility::setListener(&record); }
-    ~EventRecorder() { platform::accessibility::setListener(previous_); }
-    EventRecorder(const EventRecorder&) = delete;
-    EventRecorder& operator=(const EventRecorder&) = delete;
-
-    static QStringList seen(QAccessible::Event type)
+    QStringList seen(QAccessible::Event type) const
     {
         QStringList names;
-        for (const auto& [name, t] : events())
+        for (const auto& [name, t] : events_)
             if (t == type)
                 names << name;
         return names;
     }
-    static void clear() { events().clear(); }
+    void clear() { events_.clear(); }
 
 private:
-    static std::vector<std::pair<QString, QAccessible::Event>>& events()
-    {
-        static std::vector<std::pair<QString, QAccessible::Event>> all;
-        return all;
-    }
-    static void record(QAccessibleEvent& event)
-    {
-        events().emplace_back(event.object() ? event.object()->objectName() : QString(), event.type());
-    }
-
-    platform::accessibility::Listener previous_ = nullptr;
+    std::vector<std::pair<QString, QAccessible::Event>> events_;
+    platform::accessibility::ScopedListener listener_{[this](QAccessibleEvent& event) {
+        events_.emplace_back(event.object() ? event.object()->objectName() : QString(), event.type());
+    }};
 };
 
 // The control that had the keyboard when last asked, for failure messages.
@@ -174,7 +162,6 @@ void TestAccessibility::cleanup()
     form.reset();
     opener_.reset();
     messages_.reset();
-    EventRecorder::clear();
 }
 
 void TestAccessibility::everyControlHasNameAndRole_data()
@@ -355,14 +342,14 @@ void TestAccessibility::changesAreAnnouncedOnlyWhenTheyHappen()
 
     // Pieces per cycle recalculates, but no result changes: only the field is announced.
     form->SpinEdit10->setValue(3);
-    QCOMPARE(EventRecorder::seen(QAccessible::ValueChanged), QStringList{u"SpinEdit10"_qs});
-    QCOMPARE(EventRecorder::seen(QAccessible::NameChanged), QStringList{});
+    QCOMPARE(recorder.seen(QAccessible::ValueChanged), QStringList{u"SpinEdit10"_qs});
+    QCOMPARE(recorder.seen(QAccessible::NameChanged), QStringList{});
 
-    EventRecorder::clear();
+    recorder.clear();
     form->SpinEdit7->setValue(330);
-    const QStringList values = EventRecorder::seen(QAccessible::ValueChanged);
+    const QStringList values = recorder.seen(QAccessible::ValueChanged);
     QVERIFY2(values.contains(u"SpinEdit7"_qs) && values.contains(u"AdvSmoothGauge1"_qs), qPrintable(values.join(u' ')));
-    const QStringList names = EventRecorder::seen(QAccessible::NameChanged);
+    const QStringList names = recorder.seen(QAccessible::NameChanged);
     for (const char* result : {"HTMLabel1", "HTMLabel4"})
         QVERIFY2(names.contains(QString::fromLatin1(result)), qPrintable(names.join(u' ')));
     // MTTR and MTBF do not depend on the working time.

@@ -17,13 +17,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <map>
-#include <utility>
 
 namespace platform::accessibility {
 
 namespace {
-
-Listener listener = nullptr;
 
 // Our widgets' own words come first: the name the window gives, else the one a widget
 // shows; QAccessibleWidget adds the text of a label that is the widget's buddy.
@@ -474,12 +471,12 @@ void install()
 
 bool listening()
 {
-    return listener != nullptr || QAccessible::isActive();
+    return ListenerHook::installed() || QAccessible::isActive();
 }
 
 void notify(QAccessibleEvent& event)
 {
-    if (listener)
+    if (const Listener& listener = ListenerHook::installed())
         listener(event);
     else
         QAccessible::updateAccessibility(&event);
@@ -495,11 +492,6 @@ void announceValue(QObject* control)
         return;
     QAccessibleValueChangeEvent event(iface, value->currentValue());
     notify(event);
-}
-
-Listener setListener(Listener replacement)
-{
-    return std::exchange(listener, replacement);
 }
 
 } // namespace platform::accessibility

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/Hook.h"
+
+#include <functional>
+
 class QAccessibleEvent;
 class QObject;
 
@@ -18,9 +22,11 @@ void notify(QAccessibleEvent& event);
 // Tells the listener that the value of a control has changed (a spin edit, the dial).
 void announceValue(QObject* control);
 
-// Replaces the listener (tests, which have no accessibility bus); null restores the
-// platform's own. While one is installed, listening() is true.
-using Listener = void (*)(QAccessibleEvent&);
-Listener setListener(Listener listener);
+// The listener of change events: the platform's accessibility bus unless a test installs a
+// recorder (there is no bus on the offscreen platform). While one is installed,
+// listening() is true.
+using Listener = std::function<void(QAccessibleEvent&)>;
+using ListenerHook = Hook<Listener, struct ListenerTag>;
+using ScopedListener = ListenerHook::Scoped;
 
 } // namespace platform::accessibility
