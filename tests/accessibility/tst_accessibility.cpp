@@ -355,6 +355,11 @@ void TestAccessibility::changesAreAnnouncedOnlyWhenTheyHappen()
     // MTTR and MTBF do not depend on the working time.
     QVERIFY(!names.contains(u"HTMLabel2"_qs));
     QCOMPARE(iface(form->AdvSmoothGauge1)->valueInterface()->currentValue().toDouble(), form->AdvSmoothGauge1->value());
+
+    // The keyboard goes to the editor inside a field; the reader hears of the field.
+    form->SpinEdit2->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(recorder.seen(QAccessible::Focus).contains(u"SpinEdit2"_qs));
+    QVERIFY(iface(form->SpinEdit2)->state().focused);
 }
 
 void TestAccessibility::timeDialogFieldsAreNamed()

@@ -14,7 +14,6 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QLineEdit>
 #include <QPointer>
 #include <map>
 
