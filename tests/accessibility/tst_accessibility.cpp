@@ -52,9 +52,9 @@ public:
 
 private:
     std::vector<std::pair<QString, QAccessible::Event>> events_;
-    platform::accessibility::ScopedListener listener_{[this](QAccessibleEvent& event) {
+    platform::accessibility::ScopedListener listener_ { [this](QAccessibleEvent& event) {
         events_.emplace_back(event.object() ? event.object()->objectName() : QString(), event.type());
-    }};
+    } };
 };
 
 // The control that had the keyboard when last asked, for failure messages.
@@ -261,11 +261,11 @@ void TestAccessibility::fieldsReadAndSetTheirNumbers()
 void TestAccessibility::resultsReadAsPlainText()
 {
     QCOMPARE(nameOf(form->HTMLabel2),
-             u"średni czas awarii:\n  MTTR: 00:22:30\n\nśredni czas między awariami:\n  MTBF: 04:00:00"_qs);
+        u"średni czas awarii:\n  MTTR: 00:22:30\n\nśredni czas między awariami:\n  MTBF: 04:00:00"_qs);
     QCOMPARE(iface(form->HTMLabel2)->text(QAccessible::Description), u"MTTR i MTBF"_qs);
     // An indent reads as a tab between the columns, never as glued words.
     QVERIFY2(nameOf(form->HTMLabel4).startsWith(u"Czas Operacyjny:\t07:10:00\tRezerwa:00:50:00\n"_qs),
-             qPrintable(nameOf(form->HTMLabel4)));
+        qPrintable(nameOf(form->HTMLabel4)));
     QVERIFY(!nameOf(form->HTMLabel1).contains(u'<'));
 
     QAccessibleInterface* dial = iface(form->AdvSmoothGauge1);
@@ -295,8 +295,8 @@ void TestAccessibility::comboAndItemsReadPlainText()
     QStringList items;
     for (int i = 0; i < list->childCount(); ++i)
         items << list->child(i)->text(QAccessible::Name);
-    QCOMPARE(items, (QStringList{u"Nie jest stratą"_qs, u"Jest stratą"_qs,
-                                 u"Jest stratą powyżej czasu normatywnego:"_qs}));
+    QCOMPARE(items,
+        (QStringList { u"Nie jest stratą"_qs, u"Jest stratą"_qs, u"Jest stratą powyżej czasu normatywnego:"_qs }));
     QVERIFY(combo->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
 }
 
@@ -318,7 +318,8 @@ void TestAccessibility::linksAreActionable()
     QAccessibleInterface* panel = iface(form->AdvOfficeStatusBar1)->child(3);
     QCOMPARE(panel->childCount(), 1);
     QCOMPARE(panel->child(0)->parent(), panel);
-    QCOMPARE(panel->child(0)->text(QAccessible::Name), platform::markup::plainText(form->AdvOfficeStatusBar1->panelText(3)));
+    QCOMPARE(
+        panel->child(0)->text(QAccessible::Name), platform::markup::plainText(form->AdvOfficeStatusBar1->panelText(3)));
     panel->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(opened.size(), 2);
     // Plain text panels have no links.
@@ -328,8 +329,8 @@ void TestAccessibility::linksAreActionable()
 void TestAccessibility::chartDescribesItsRows()
 {
     QCOMPARE(iface(form->Image1)->text(QAccessible::Description),
-             u"Czas Zamówiony: 100%\nCzas Operacyjny: 89,58%\nDOSTĘPNOŚĆ: 83,72%\nWYKORZYSTANIE: 83,33%\n"
-             "JAKOŚĆ: 97,78%"_qs);
+        u"Czas Zamówiony: 100%\nCzas Operacyjny: 89,58%\nDOSTĘPNOŚĆ: 83,72%\nWYKORZYSTANIE: 83,33%\n"
+        "JAKOŚĆ: 97,78%"_qs);
     QTest::keyClick(form->CheckBox1, Qt::Key_Space);
     QVERIFY(form->CheckBox1->isChecked());
     QCOMPARE(iface(form->Image1)->text(QAccessible::Description).split(u'\n').size(), 3);
@@ -342,15 +343,15 @@ void TestAccessibility::changesAreAnnouncedOnlyWhenTheyHappen()
 
     // Pieces per cycle recalculates, but no result changes: only the field is announced.
     form->SpinEdit10->setValue(3);
-    QCOMPARE(recorder.seen(QAccessible::ValueChanged), QStringList{u"SpinEdit10"_qs});
-    QCOMPARE(recorder.seen(QAccessible::NameChanged), QStringList{});
+    QCOMPARE(recorder.seen(QAccessible::ValueChanged), QStringList { u"SpinEdit10"_qs });
+    QCOMPARE(recorder.seen(QAccessible::NameChanged), QStringList {});
 
     recorder.clear();
     form->SpinEdit7->setValue(330);
     const QStringList values = recorder.seen(QAccessible::ValueChanged);
     QVERIFY2(values.contains(u"SpinEdit7"_qs) && values.contains(u"AdvSmoothGauge1"_qs), qPrintable(values.join(u' ')));
     const QStringList names = recorder.seen(QAccessible::NameChanged);
-    for (const char* result : {"HTMLabel1", "HTMLabel4"})
+    for (const char* result : { "HTMLabel1", "HTMLabel4" })
         QVERIFY2(names.contains(QString::fromLatin1(result)), qPrintable(names.join(u' ')));
     // MTTR and MTBF do not depend on the working time.
     QVERIFY(!names.contains(u"HTMLabel2"_qs));
@@ -365,8 +366,8 @@ void TestAccessibility::changesAreAnnouncedOnlyWhenTheyHappen()
 void TestAccessibility::timeDialogFieldsAreNamed()
 {
     TKP_DLL_D_TIMEC1 dialog(form.get());
-    const std::pair<platform::TSpinEdit*, QString> fields[] = {
-        {dialog.SpinEdit1, u"Dni"_qs}, {dialog.SpinEdit2, u"Godzin"_qs}, {dialog.SpinEdit3, u"Minut"_qs}};
+    const std::pair<platform::TSpinEdit*, QString> fields[]
+        = { { dialog.SpinEdit1, u"Dni"_qs }, { dialog.SpinEdit2, u"Godzin"_qs }, { dialog.SpinEdit3, u"Minut"_qs } };
     for (const auto& [field, name] : fields) {
         QCOMPARE(iface(field)->role(), QAccessible::SpinBox);
         QCOMPARE(nameOf(field), name);
@@ -404,7 +405,7 @@ void TestAccessibility::whenDialogOpens(std::function<void(TKP_DLL_D_TIMEC1*)> i
 void TestAccessibility::buttonsPressWithSpaceAndEnter()
 {
     form->SpinEdit3->setValue(100);
-    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    for (int key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
         bool seen = false;
         whenDialogOpens([&seen](TKP_DLL_D_TIMEC1* dialog) {
             seen = dialog->SpinEdit3->value() == 40 && dialog->SpinEdit2->value() == 1;
@@ -489,9 +490,17 @@ void TestAccessibility::keyboardOnlyWalkthrough()
     QTRY_COMPARE(focusedName(), u"XiButton1"_qs);
 
     const std::pair<const char*, const char*> fields[] = {
-        {"SpinEdit2", "40"}, {"SpinEdit3", "25"}, {"SpinEdit5", "15"},  {"SpinEdit6", "50"},
-        {"SpinEdit7", "300"}, {"SpinEdit8", "150"}, {"SpinEdit9", "20"},  {"SpinEdit4", "9000"},
-        {"AdvSpinEdit1", "2,5"}, {"SpinEdit10", "4"}, {"SpinEdit11", "3"},
+        { "SpinEdit2", "40" },
+        { "SpinEdit3", "25" },
+        { "SpinEdit5", "15" },
+        { "SpinEdit6", "50" },
+        { "SpinEdit7", "300" },
+        { "SpinEdit8", "150" },
+        { "SpinEdit9", "20" },
+        { "SpinEdit4", "9000" },
+        { "AdvSpinEdit1", "2,5" },
+        { "SpinEdit10", "4" },
+        { "SpinEdit11", "3" },
     };
     for (const auto& [name, text] : fields) {
         QVERIFY2(tabTo(QString::fromLatin1(name)), name);
@@ -527,9 +536,17 @@ void TestAccessibility::keyboardOnlyWalkthrough()
     // The results are those of the same inputs set directly.
     TForm1 reference;
     const std::pair<platform::TSpinEdit*, int> values[] = {
-        {reference.SpinEdit1, 630}, {reference.SpinEdit2, 40},  {reference.SpinEdit3, 25},  {reference.SpinEdit5, 15},
-        {reference.SpinEdit6, 50},  {reference.SpinEdit7, 94},  {reference.SpinEdit8, 150}, {reference.SpinEdit9, 20},
-        {reference.SpinEdit4, 8988}, {reference.SpinEdit10, 4}, {reference.SpinEdit11, 3},
+        { reference.SpinEdit1, 630 },
+        { reference.SpinEdit2, 40 },
+        { reference.SpinEdit3, 25 },
+        { reference.SpinEdit5, 15 },
+        { reference.SpinEdit6, 50 },
+        { reference.SpinEdit7, 94 },
+        { reference.SpinEdit8, 150 },
+        { reference.SpinEdit9, 20 },
+        { reference.SpinEdit4, 8988 },
+        { reference.SpinEdit10, 4 },
+        { reference.SpinEdit11, 3 },
     };
     for (const auto& [field, value] : values)
         field->setValue(value);

@@ -44,7 +44,10 @@ public:
 // The two spin edits: the name is the label beside the field, the value its number.
 class SpinEditInterface : public ValueWidgetInterface {
 public:
-    explicit SpinEditInterface(SpinEditBase* edit) : ValueWidgetInterface(edit, QAccessible::SpinBox) {}
+    explicit SpinEditInterface(SpinEditBase* edit)
+        : ValueWidgetInterface(edit, QAccessible::SpinBox)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -105,7 +108,10 @@ private:
 // A drop-down button's one action is to show its menu.
 class XiButtonInterface : public QAccessibleWidget {
 public:
-    explicit XiButtonInterface(TXiButton* button) : QAccessibleWidget(button, QAccessible::PushButton) {}
+    explicit XiButtonInterface(TXiButton* button)
+        : QAccessibleWidget(button, QAccessible::PushButton)
+    {
+    }
 
     // Asked each time: the menu may be assigned after the interface was made.
     QAccessible::Role role() const override
@@ -161,7 +167,10 @@ private:
 // list, whose items read their words too (THTMLComboBox gives each item a plain text).
 class ComboInterface : public QAccessibleWidget {
 public:
-    explicit ComboInterface(THTMLComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit ComboInterface(THTMLComboBox* combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -193,13 +202,14 @@ public:
 
     QStringList actionNames() const override
     {
-        return QStringList{QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()}
-            + QAccessibleWidget::actionNames();
+        return QStringList { QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction() }
+        + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override
     {
-        if (action == QAccessibleActionInterface::showMenuAction() || action == QAccessibleActionInterface::pressAction())
+        if (action == QAccessibleActionInterface::showMenuAction()
+            || action == QAccessibleActionInterface::pressAction())
             combo()->showPopup();
         else
             QAccessibleWidget::doAction(action);
@@ -212,7 +222,10 @@ private:
 // The dial: its value is the number the needle shows.
 class GaugeInterface : public ValueWidgetInterface {
 public:
-    explicit GaugeInterface(TAdvSmoothGauge* gauge) : ValueWidgetInterface(gauge, QAccessible::Dial) {}
+    explicit GaugeInterface(TAdvSmoothGauge* gauge)
+        : ValueWidgetInterface(gauge, QAccessible::Dial)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -226,7 +239,7 @@ public:
     }
 
     QVariant currentValue() const override { return gauge()->value(); }
-    void setCurrentValue(const QVariant&) override {} // shows a result; read only
+    void setCurrentValue(const QVariant&) override { } // shows a result; read only
     QVariant maximumValue() const override { return gauge()->maximum(); }
     QVariant minimumValue() const override { return gauge()->minimum(); }
     QVariant minimumStepSize() const override { return 0.01; }
@@ -241,7 +254,12 @@ class LinkWidgetInterface;
 // or a link. It reads the widget afresh each time, so it follows the texts as they change.
 class PieceInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    PieceInterface(LinkWidget* widget, int part, int link) : widget_(widget), part_(part), link_(link) {}
+    PieceInterface(LinkWidget* widget, int part, int link)
+        : widget_(widget)
+        , part_(part)
+        , link_(link)
+    {
+    }
 
     bool isValid() const override { return widget_ && part() != nullptr && (link_ < 0 || linkArea() != nullptr); }
     QObject* object() const override { return nullptr; }
@@ -269,7 +287,7 @@ public:
         const auto* p = part();
         return p && t == QAccessible::Name ? markup::plainText(p->markup) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
 
     QRect rect() const override
     {
@@ -298,7 +316,7 @@ public:
 
     QStringList actionNames() const override
     {
-        return link_ >= 0 ? QStringList{QAccessibleActionInterface::pressAction()} : QStringList{};
+        return link_ >= 0 ? QStringList { QAccessibleActionInterface::pressAction() } : QStringList {};
     }
     void doAction(const QString& action) override
     {
@@ -336,7 +354,8 @@ private:
 class LinkWidgetInterface : public QAccessibleWidget {
 public:
     LinkWidgetInterface(LinkWidget* widget, bool panels)
-        : QAccessibleWidget(widget, panels ? QAccessible::StatusBar : QAccessible::StaticText), panels_(panels)
+        : QAccessibleWidget(widget, panels ? QAccessible::StatusBar : QAccessible::StaticText)
+        , panels_(panels)
     {
     }
     ~LinkWidgetInterface() override
