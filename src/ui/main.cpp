@@ -5,9 +5,8 @@
 #include "util/ValtorX.h" // its start-up step has created Vsys before main runs
 
 #include <QByteArray>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QScreen>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,31 +14,25 @@
 
 namespace {
 
-// Whether a window can be shown at all. Without a display Qt would abort the process
-// while creating the application object, so the program says so in one line instead.
-bool displayAvailable()
+// Whether a window system is named at all: without DISPLAY and WAYLAND_DISPLAY Qt would
+// abort while creating the application object, so the program says so in one line
+// instead. Whether a named display can be reached is Qt's to find out. A platform that
+// needs no display (offscreen, vnc) is left to Qt too.
+bool displayNamed()
 {
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
     if (!platformName.isEmpty() && !platformName.startsWith("xcb") && !platformName.startsWith("wayland"))
         return true;
-    if (!qgetenv("WAYLAND_DISPLAY").isEmpty() && !platformName.startsWith("xcb"))
-        return true;
-    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-    if (display.isEmpty())
-        return false;
-    // A local display ":N" needs its server's socket; a remote one is left to Qt.
-    const QRegularExpressionMatch local = QRegularExpression(QStringLiteral("^:(\\d+)(\\.\\d+)?$")).match(display);
-    if (local.hasMatch())
-        return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + local.captured(1));
-    return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 constexpr const char* noDisplay = "oee: no display available: set DISPLAY (X11) or WAYLAND_DISPLAY to start the window\n";
 
-// While the application object connects to the display. A display that is named but
-// cannot be reached (a remote host, a server that has gone) makes Qt abort; the program
-// says so in its one line instead. Qt's own platform messages are held back until the
-// connection is known to work, and then passed on.
+// While the application object connects to the window system. When Qt gives up (a
+// display that cannot be reached, a platform plugin that cannot be loaded) it aborts; the
+// program reports that in one line that carries Qt's own reason instead. Qt's platform
+// messages are held back until the connection is known to work, and then passed on; on
+// failure they are the reason.
 class DisplayConnectionGuard {
 public:
     DisplayConnectionGuard() { previous_ = qInstallMessageHandler(&DisplayConnectionGuard::handle); }
@@ -62,8 +55,14 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         if (type == QtFatalMsg) {
-            std::fputs(noDisplay, stderr);
-            std::_Exit(2);
+            QStringList reasons;
+            for (const Held& held : held_)
+                reasons << held.text.simplified();
+            reasons << text.simplified();
+            reasons.removeAll(QString());
+            const QByteArray line = "oee: the window cannot be started: " + reasons.join(QStringLiteral("; ")).toLocal8Bit() + '\n';
+            std::fputs(line.constData(), stderr);
+            std::_Exit(1);
         }
         const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
         if (category.startsWith("qt.qpa")) {
@@ -87,7 +86,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (!displayAvailable()) {
+    if (!displayNamed()) {
         std::fputs(noDisplay, stderr);
         return 2;
     }
