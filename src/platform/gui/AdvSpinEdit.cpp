@@ -34,6 +34,16 @@ double TAdvSpinEdit::clamped(double value) const
     return std::clamp(value, min_, max_);
 }
 
+QString TAdvSpinEdit::pattern() const
+{
+    return precision_ > 0 ? QStringLiteral("0.") + QString(precision_, u'0') : QStringLiteral("0");
+}
+
+double TAdvSpinEdit::withPrecision(double value) const
+{
+    return QLocale::c().toDouble(FormatFloat(pattern(), value, FormatSettings::c()));
+}
+
 double TAdvSpinEdit::value() const
 {
     QString t = text().trimmed();
@@ -41,13 +51,14 @@ double TAdvSpinEdit::value() const
     t.replace(u',', u'.');
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    // Rounded as the field shows it once the typing is done, so that no read ever sees
+    // more decimals than the field keeps.
+    return ok && std::isfinite(v) ? withPrecision(v) : 0.0;
 }
 
 void TAdvSpinEdit::setValue(double value)
 {
-    const QString pattern = precision_ > 0 ? QStringLiteral("0.") + QString(precision_, u'0') : QStringLiteral("0");
-    setText(FormatFloat(pattern, clamped(value)));
+    setText(FormatFloat(pattern(), clamped(value)));
 }
 
 void TAdvSpinEdit::stepBy(int steps)
@@ -62,11 +73,10 @@ QAbstractSpinBox::StepEnabled TAdvSpinEdit::stepEnabled() const
     return StepUpEnabled | StepDownEnabled;
 }
 
+// What was typed is shown as the field keeps it: in range, with its decimals.
 void TAdvSpinEdit::applyRange()
 {
-    const double v = value();
-    if (clamped(v) != v)
-        setValue(v);
+    setValue(value());
 }
 
 bool TAdvSpinEdit::acceptsChar(QChar c) const

@@ -5,10 +5,12 @@
 namespace platform {
 
 // Decimal spin edit. The text shows the value with a fixed number of decimals in the
-// locale's decimal separator; value() is the number the text shows (either separator is
-// read; 0 when the text is not a number, so an emptied field reads 0). setValue() clamps to the range.
-// The arrows step by increment(), Page Up/Down by ten increments; stepping and leaving
-// the field apply the range.
+// locale's decimal separator; value() is the number the text shows, rounded to those
+// decimals as the number-format patterns round (either separator is read; 0 when the text
+// is not a number, so an emptied field reads 0). setValue() clamps to the range.
+// The arrows step by increment(), Page Up/Down by ten increments; stepping, leaving the
+// field and Enter apply the range and rewrite the text with the field's decimals, so
+// 2,345 typed shows 2,35 afterwards.
 class TAdvSpinEdit : public SpinEditBase {
     Q_OBJECT
 
@@ -38,6 +40,9 @@ protected:
 
 private:
     double clamped(double value) const;
+    // The number-format pattern of the field's decimals, and a value rounded by it.
+    QString pattern() const;
+    double withPrecision(double value) const;
 
     double min_ = 0.1;
     double max_ = 999999.0;

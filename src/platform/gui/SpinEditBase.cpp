@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionSpinBox>
@@ -81,6 +82,15 @@ void SpinEditBase::focusOutEvent(QFocusEvent* event)
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         applyRange();
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+// Enter takes what was typed as leaving the field does; the key then goes on to the
+// window, where a dialog confirms with it.
+void SpinEditBase::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        applyRange();
+    QAbstractSpinBox::keyPressEvent(event);
 }
 
 void SpinEditBase::paintEvent(QPaintEvent* event)

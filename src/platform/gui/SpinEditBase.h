@@ -32,7 +32,8 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    // Rewrites the text when the value it shows lies outside the range.
+    // Rewrites the text as the field keeps a value: in its range (and a decimal field
+    // with its decimals). Runs when the field is left and on Enter.
     virtual void applyRange() = 0;
     // The characters a keystroke may add.
     virtual bool acceptsChar(QChar c) const = 0;
@@ -40,6 +41,7 @@ protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
