@@ -102,6 +102,17 @@ void TKP_DLL_D_TIMEC1::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), background_);
 }
 
+void TKP_DLL_D_TIMEC1::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        guarded([this] { XiButton1Click(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TKP_DLL_D_TIMEC1::Setup()
 {
     move(QCursor::pos());
@@ -123,18 +134,6 @@ void TKP_DLL_D_TIMEC1::showEvent(QShowEvent* event)
     // The keyboard comes along, into the days field, even where no window manager moves it.
     activateWindow();
     SpinEdit1->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void TKP_DLL_D_TIMEC1::keyPressEvent(QKeyEvent* event)
-{
-    // Enter in a field confirms, as "OK" does; the fields pass it on unhandled.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        event->accept();
-        XiButton1->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TKP_DLL_D_TIMEC1::XiButton2Click()

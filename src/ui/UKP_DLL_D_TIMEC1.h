@@ -13,7 +13,8 @@ class TXiButton;
 
 // The time entry dialog: a time shown and edited as days, hours and minutes. The caller
 // sets `start` (seconds), calls Setup and shows the dialog modally; `wynik` (seconds) is
-// set only by "OK" and stays 0 when the dialog is closed any other way.
+// set only by "OK" (or Enter), which alone accepts the dialog; any other way of closing it
+// rejects it and leaves `wynik` at 0.
 class TKP_DLL_D_TIMEC1 : public QDialog {
     Q_OBJECT
 
@@ -39,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter in any of the fields confirms as "OK" does.
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "platform/gui/AdvSpinEdit.h"
+#include "platform/gui/ErrorHandler.h"
 #include "platform/gui/HTMLComboBox.h"
 #include "platform/gui/HTMLabel.h"
 #include "platform/gui/OfficeStatusBar.h"
@@ -246,7 +247,21 @@ void TForm1::buildStatusBar()
     AdvOfficeStatusBar1->addPanel(unit1layout::clientSize.width() - 648 - 55 - 50,
                                   QStringLiteral("<A href=\"") + appinfo::webSite + QStringLiteral("\">")
                                       + appinfo::webSiteShown + QStringLiteral("</A>"));
-    AdvOfficeStatusBar1->setGeometry(0, unit1layout::clientSize.height() - 19, unit1layout::clientSize.width(), 19);
+    placeStatusBar();
+}
+
+// The controls keep their positions; the status bar stays on the bottom edge across the
+// whole width.
+void TForm1::placeStatusBar()
+{
+    AdvOfficeStatusBar1->setGeometry(0, height() - unit1layout::statusBarHeight, width(), unit1layout::statusBarHeight);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (AdvOfficeStatusBar1)
+        placeStatusBar();
 }
 
 void TForm1::applyTabOrder()
@@ -303,7 +318,7 @@ bool TForm1::event(QEvent* e)
 
 void TForm1::FormCreate()
 {
-    QGuiApplication::setApplicationDisplayName(appinfo::applicationTitle());
+    TApplication::setTitle(appinfo::applicationTitle());
     setWindowTitle(appinfo::windowCaption());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -76,8 +77,9 @@ public:
     // Shows the field's minutes as a duration in its hint.
     void SpinHint(platform::TSpinEdit* s);
 
-    // Shows the time dialog with `start` seconds; the seconds entered, 0 when cancelled.
-    std::int32_t GetTime(std::int32_t start);
+    // Shows the time dialog with `start` seconds; the seconds entered with "OK", nothing
+    // when the dialog was closed any other way.
+    std::optional<std::int32_t> GetTime(std::int32_t start);
     // Edits a minute field through the time dialog.
     void TimeToSpin(platform::TSpinEdit* s);
 
@@ -101,6 +103,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void buildControls();
@@ -109,6 +112,7 @@ private:
     void buildQuantityGroup();
     void buildResults();
     void buildStatusBar();
+    void placeStatusBar();
     void applyTabOrder();
     void applyAccessibleNames();
     QString fieldName(const char* field) const;

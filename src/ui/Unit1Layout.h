@@ -9,6 +9,7 @@
 namespace unit1layout {
 
 constexpr QSize clientSize{971, 677};
+constexpr int statusBarHeight = 19;
 constexpr std::int32_t spinMaximum = 9999999;
 
 // Whole-number minute and count fields.

@@ -1,5 +1,6 @@
 #include "platform/Numbers.h"
 #include "platform/gui/AdvSpinEdit.h"
+#include "platform/gui/ModalFocus.h"
 #include "platform/gui/SpinEdit.h"
 #include "ui/CycleSolvers.h"
 #include "ui/Recalculation.h"
@@ -24,19 +25,20 @@ void TForm1::Czaspracynaczascykluprzyaktualnejilociikrotnoci1Click()
     AdvSpinEdit1->setValue(cyclesolvers::cycleTimeSeconds(SpinEdit4->value(), SpinEdit10->value(), SpinEdit7->value()));
 }
 
-std::int32_t TForm1::GetTime(std::int32_t start)
+std::optional<std::int32_t> TForm1::GetTime(std::int32_t start)
 {
+    const platform::ModalFocusGuard focus;
     TKP_DLL_D_TIMEC1 dialog(this);
     dialog.start = start;
     dialog.Setup();
-    dialog.exec();
-    // The keyboard returns to the "..." button, even where no window manager hands it back.
-    activateWindow();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
     return dialog.wynik;
 }
 
+// Only "OK" writes: a planner who opens the dialog to look and closes it keeps the time.
 void TForm1::TimeToSpin(platform::TSpinEdit* s)
 {
-    const std::int32_t seconds = GetTime(recalculation::minutesToSeconds(s->value()));
-    s->setValue(platform::Round(static_cast<platform::extended>(seconds) / 60));
+    if (const auto seconds = GetTime(recalculation::minutesToSeconds(s->value())))
+        s->setValue(platform::Round(static_cast<platform::extended>(*seconds) / 60));
 }

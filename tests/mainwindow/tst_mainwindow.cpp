@@ -112,6 +112,8 @@ private Q_SLOTS:
     void emptiedFieldGuard_data();
     void emptiedFieldGuard();
     void cycleTimeWaitsForAnotherChange();
+    void cycleTimeKeepsTwoDecimals_data();
+    void cycleTimeKeepsTwoDecimals();
     void classificationRecalculates();
     void breakdownCountReadAsZero_data();
     void breakdownCountReadAsZero();
@@ -126,6 +128,8 @@ private Q_SLOTS:
     void controlGeometry_data();
     void controlGeometry();
     void tabOrder();
+    void statusBarOnTheBottomEdge_data();
+    void statusBarOnTheBottomEdge();
     void captionAndTitle();
 
 private:
@@ -350,6 +354,36 @@ void TestMainWindow::cycleTimeWaitsForAnotherChange()
     retype(form->SpinEdit10, QStringLiteral("4"));
     QCOMPARE(form->Label12->text(), defaultsLine);
     QVERIFY(form->HTMLabel4->htmlText().endsWith(QStringLiteral("00:10:00")));
+}
+
+void TestMainWindow::cycleTimeKeepsTwoDecimals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leaveBy");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("recovery"); // of 200 rejects
+    QTest::newRow("2,345 left with Tab") << "2,345" << int(Qt::Key_Tab) << "2,35" << "00:07:50";
+    QTest::newRow("2,344 confirmed with Enter") << "2,344" << int(Qt::Key_Return) << "2,34" << "00:07:48";
+    QTest::newRow("a point is read too") << "1.999" << int(Qt::Key_Tab) << "2,00" << "00:06:40";
+    QTest::newRow("whole seconds get their decimals") << "3" << int(Qt::Key_Return) << "3,00" << "00:10:00";
+    QTest::newRow("below the range") << "0,004" << int(Qt::Key_Tab) << "0,10" << "00:00:20";
+}
+
+// What the field shows after the typing is done is what every read returns.
+void TestMainWindow::cycleTimeKeepsTwoDecimals()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, leaveBy);
+    QFETCH(QString, shown);
+    QFETCH(QString, recovery);
+    platform::TAdvSpinEdit* cycle = form->AdvSpinEdit1;
+    retype(cycle, typed);
+    QCOMPARE(cycle->text(), typed);
+    QTest::keyClick(cycle, Qt::Key(leaveBy));
+    QCOMPARE(cycle->text(), shown);
+    QCOMPARE(cycle->value(), QLocale::c().toDouble(QString(shown).replace(u',', u'.')));
+    retype(form->SpinEdit10, QStringLiteral("2"));
+    QVERIFY2(form->HTMLabel4->htmlText().endsWith(recovery), qPrintable(form->HTMLabel4->htmlText()));
 }
 
 void TestMainWindow::classificationRecalculates()
@@ -621,15 +655,39 @@ void TestMainWindow::tabOrder()
     QCOMPARE(visited, expected);
 }
 
+void TestMainWindow::statusBarOnTheBottomEdge_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("enlarged") << QSize(1200, 820);
+    QTest::newRow("narrower and lower") << QSize(600, 400);
+    QTest::newRow("back to the client area") << QSize(971, 677);
+}
+
+void TestMainWindow::statusBarOnTheBottomEdge()
+{
+    QFETCH(QSize, size);
+    form->resize(size);
+    QTRY_COMPARE(form->size(), size);
+    QCOMPARE(form->AdvOfficeStatusBar1->geometry(), QRect(0, size.height() - 19, size.width(), 19));
+    QVERIFY(form->AdvOfficeStatusBar1->isVisible());
+    QCOMPARE(form->SpinEdit11->geometry(), QRect(872, 75, 77, 24));
+    // Painted across the whole width, in its dark look.
+    const QImage shot = form->grab().toImage();
+    for (const int x : {0, size.width() / 2, size.width() - 1})
+        QVERIFY2(qGray(shot.pixel(x, size.height() - 2)) < 0x70, qPrintable(QString::number(x)));
+}
+
 void TestMainWindow::captionAndTitle()
 {
     // "<name of two words><48 blanks><maker line>" and the same with 3 blanks.
     const QRegularExpression caption(QStringLiteral("^(\\S+ \\S+) {48}(\\S.*\\S)$"));
     const QRegularExpression title(QStringLiteral("^(\\S+ \\S+) {3}(\\S.*\\S)$"));
     const QRegularExpressionMatch c = caption.match(form->windowTitle());
-    const QRegularExpressionMatch t = title.match(QGuiApplication::applicationDisplayName());
+    const QRegularExpressionMatch t = title.match(platform::TApplication::title());
     QVERIFY2(c.hasMatch(), qPrintable(form->windowTitle()));
-    QVERIFY2(t.hasMatch(), qPrintable(QGuiApplication::applicationDisplayName()));
+    QVERIFY2(t.hasMatch(), qPrintable(platform::TApplication::title()));
+    // Qt would append a display name to every title bar; the title is not one.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     QCOMPARE(c.captured(1), t.captured(1));
     QCOMPARE(c.captured(2), t.captured(2));
     // The maker line is a name and a range of years.

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,8 +132,10 @@ private Q_SLOTS:
     void opensFromEachButton();
     void editsTheTime_data();
     void editsTheTime();
-    void closingOtherwiseGivesZero_data();
-    void closingOtherwiseGivesZero();
+    void closingOtherwiseKeepsTheField_data();
+    void closingOtherwiseKeepsTheField();
+    void enterConfirms_data();
+    void enterConfirms();
     void clearKeepsTheDialogOpen();
     void solvers_data();
     void solvers();
@@ -425,22 +428,25 @@ void TestTimeDialog::editsTheTime()
     QCOMPARE(recalculated(), written != initial);
 }
 
-void TestTimeDialog::closingOtherwiseGivesZero_data()
+void TestTimeDialog::closingOtherwiseKeepsTheField_data()
 {
     QTest::addColumn<bool>("escape");
     QTest::addColumn<int>("initial");
     QTest::newRow("close command") << false << 480;
     QTest::newRow("Escape key") << true << 480;
-    QTest::newRow("close command on 0 recalculates nothing") << false << 0;
+    QTest::newRow("close command on 0") << false << 0;
 }
 
-void TestTimeDialog::closingOtherwiseGivesZero()
+// Only "OK" writes: closing the dialog any other way keeps the field and recalculates nothing.
+void TestTimeDialog::closingOtherwiseKeepsTheField()
 {
     QFETCH(bool, escape);
     QFETCH(int, initial);
     form_->SpinEdit6->setValue(initial);
     markResults();
+    QSignalSpy changes(form_->SpinEdit6, &TSpinEdit::changed);
 
+    std::optional<std::int32_t> result = 1;
     DialogDriver driver([&](TKP_DLL_D_TIMEC1& d) {
         typeOver(d.SpinEdit1, QStringLiteral("2"));
         if (escape)
@@ -452,8 +458,51 @@ void TestTimeDialog::closingOtherwiseGivesZero()
 
     QVERIFY(driver.ran());
     QVERIFY(!driver.leftOpen());
-    QCOMPARE(form_->SpinEdit6->text(), QStringLiteral("0"));
-    QCOMPARE(recalculated(), initial != 0);
+    QCOMPARE(form_->SpinEdit6->text(), QString::number(initial));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!recalculated());
+
+    DialogDriver closer([](TKP_DLL_D_TIMEC1& d) { d.close(); });
+    result = form_->GetTime(600);
+    QVERIFY(closer.ran());
+    QCOMPARE(result, std::nullopt);
+}
+
+void TestTimeDialog::enterConfirms_data()
+{
+    QTest::addColumn<int>("field"); // 0 days, 1 hours, 2 minutes
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("written");
+    QTest::newRow("Enter in days") << 0 << "1" << int(Qt::Key_Return) << 1440 + 480;
+    QTest::newRow("Enter in hours") << 1 << "30" << int(Qt::Key_Return) << 1800;
+    QTest::newRow("keypad Enter in minutes") << 2 << "90" << int(Qt::Key_Enter) << 480 + 90;
+    // Enter takes the field's range as leaving it for "OK" does: 12345 hours are 9999.
+    QTest::newRow("Enter applies the field's range") << 1 << "12345" << int(Qt::Key_Return) << 9999 * 60;
+}
+
+void TestTimeDialog::enterConfirms()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, written);
+    form_->SpinEdit1->setValue(480);
+    markResults();
+
+    DialogDriver driver([&](TKP_DLL_D_TIMEC1& d) {
+        TSpinEdit* f = std::array{d.SpinEdit1, d.SpinEdit2, d.SpinEdit3}[field];
+        f->setFocus(Qt::TabFocusReason);
+        typeOver(f, typed);
+        const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(f, Qt::Key(key), modifiers);
+    });
+    clickAt(form_->XiButton1);
+
+    QVERIFY(driver.ran());
+    QVERIFY(!driver.leftOpen());
+    QCOMPARE(form_->SpinEdit1->text(), QString::number(written));
+    QVERIFY(recalculated());
 }
 
 void TestTimeDialog::clearKeepsTheDialogOpen()

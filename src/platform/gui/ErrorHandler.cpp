@@ -7,6 +7,12 @@ namespace platform {
 
 namespace {
 
+QString& applicationTitle()
+{
+    static QString title;
+    return title;
+}
+
 QString sentence(QString text)
 {
     text = text.trimmed();
@@ -34,6 +40,16 @@ QString TApplication::reportText(const std::exception& error)
     if (const auto* e = dynamic_cast<const Error*>(&error))
         return sentence(e->message());
     return sentence(QString::fromLocal8Bit(error.what()));
+}
+
+QString TApplication::title()
+{
+    return applicationTitle();
+}
+
+void TApplication::setTitle(const QString& title)
+{
+    applicationTitle() = title;
 }
 
 void TApplication::HandleException()

@@ -21,6 +21,11 @@ public:
     static void HandleException();
     // The text reported for an exception: its message, ended with a full stop.
     static QString reportText(const std::exception& error);
+
+    // The application's title, the caption of its message boxes. Kept apart from Qt's
+    // application display name, which Qt would append to every window's title bar.
+    static QString title();
+    static void setTitle(const QString& title);
 };
 
 } // namespace platform

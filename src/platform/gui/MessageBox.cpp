@@ -1,14 +1,16 @@
 #include "platform/gui/MessageBox.h"
 
-#include <QApplication>
+#include "platform/gui/ErrorHandler.h"
+#include "platform/gui/ModalFocus.h"
+
 #include <QMessageBox>
 
 namespace platform {
 
 void ShowMessageBox(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    const ModalFocusGuard focus;
+    QMessageBox box(QMessageBox::NoIcon, TApplication::title(), text, QMessageBox::Ok, focus.window());
     box.exec();
 }
 

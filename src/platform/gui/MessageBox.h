@@ -5,7 +5,8 @@
 namespace platform {
 
 // The real box behind platform::ShowMessage: modal, one OK button, the application's
-// display name as its title. The program installs it with setMessageHandler(ShowMessageBox).
+// title (TApplication::title) as its caption; the control that had the focus gets it back
+// when the box closes. The program installs it with setMessageHandler(ShowMessageBox).
 void ShowMessageBox(const QString& text);
 
 } // namespace platform
