@@ -4,6 +4,7 @@
 #include "platform/Message.h"
 #include "platform/Shell.h"
 #include "platform/gui/AdvSpinEdit.h"
+#include "platform/gui/ErrorHandler.h"
 #include "platform/gui/HTMLComboBox.h"
 #include "platform/gui/HTMLabel.h"
 #include "platform/gui/MessageBox.h"
@@ -297,7 +298,8 @@ void TestWidgets::advSpinEditReadsTheShownNumber_data()
     QTest::addColumn<double>("value");
     QTest::newRow("locale separator") << u"3,75"_qs << 3.75;
     QTest::newRow("point also read") << u"3.75"_qs << 3.75;
-    QTest::newRow("more decimals than shown") << u"2,555"_qs << 2.555;
+    QTest::newRow("more decimals read as they will show") << u"2,345"_qs << 2.35;
+    QTest::newRow("a third decimal below the half") << u"2,344"_qs << 2.34;
     QTest::newRow("below the range is not clamped") << u"0"_qs << 0.0;
     QTest::newRow("empty reads 0") << QString() << 0.0;
     QTest::newRow("two separators is not a number") << u"1,2,3"_qs << 0.0;
@@ -806,7 +808,7 @@ void TestErrorHandler::errorInChangeHandlerKeepsTheFieldWorking()
 
 void TestErrorHandler::realBoxShowsTheTextUntilOk()
 {
-    QApplication::setApplicationDisplayName(u"Kalkulator OEE"_qs);
+    platform::TApplication::setTitle(u"Kalkulator OEE   Pracownia"_qs);
     QString title;
     QString text;
     QTimer::singleShot(0, [&] {
@@ -818,5 +820,5 @@ void TestErrorHandler::realBoxShowsTheTextUntilOk()
     });
     ShowMessageBox(u"Dzielenie przez zero."_qs);
     QCOMPARE(text, u"Dzielenie przez zero."_qs);
-    QVERIFY(title.startsWith(u"Kalkulator OEE"_qs));
+    QCOMPARE(title, u"Kalkulator OEE   Pracownia"_qs);
 }

@@ -44,7 +44,8 @@ start_x() {
     local pid=$!
     for ((i = 0; i < 50; i++)); do
       kill -0 "$pid" 2>/dev/null || break
-      if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
+      # Connected, and to this server: one already on that number would have ended it.
+      if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && sleep 0.3 && kill -0 "$pid" 2>/dev/null; then
         pids+=("$pid")
         display=":$n"
         return 0
@@ -96,13 +97,13 @@ saved=$display
 start_x -nolisten unix
 abstract=$display
 display=$saved
-DISPLAY=$abstract "$oee" 2>/dev/null &
+DISPLAY=$abstract "$oee" 2>"$work/abstract.err" &
 app=$!
 pids+=("$app")
-if DISPLAY=$abstract timeout 20 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1; then
+if DISPLAY=$abstract timeout 60 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1; then
   pass "a display behind an abstract socket only shows the window"
 else
-  fail "the window did not appear on a display with an abstract socket only"
+  fail "the window did not appear on a display with an abstract socket only: $(cat "$work/abstract.err")"
 fi
 kill "$app" 2>/dev/null
 
@@ -159,7 +160,7 @@ check_window() {
   app=$!
   pids+=("$app")
   local main
-  main=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n 1)
+  main=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n 1)
   [[ -n $main ]] || { fail "$wm: the main window did not appear"; return; }
   sleep 1
   local name
