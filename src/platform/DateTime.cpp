@@ -97,6 +97,25 @@ TDateTime fromQDateTime(const QDateTime& moment)
     return join(day, local.time().msecsSinceStartOfDay());
 }
 
+QDateTime toWallClock(TDateTime value)
+{
+    const std::optional<DayAndMs> parts = split(value);
+    if (!parts)
+        return {};
+    return QDateTime(epoch().addDays(parts->day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts->ms)),
+                     Qt::UTC);
+}
+
+TDateTime fromWallClock(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        throw EConvertError(QStringLiteral("Nieprawidłowa data i czas"));
+    const std::int64_t day = epoch().daysTo(date);
+    if (day < firstDay || day > lastDay)
+        throw EConvertError(QStringLiteral("Data spoza zakresu lat 1-9999: %1").arg(date.toString(Qt::ISODate)));
+    return join(day, time.msecsSinceStartOfDay());
+}
+
 TDateTime EncodeDate(int y, int m, int d)
 {
     if (y < 1 || y > 9999 || !QDate::isValid(y, m, d))

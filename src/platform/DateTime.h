@@ -21,6 +21,14 @@ QDateTime toQDateTime(TDateTime value);
 // outside years 1 to 9999.
 TDateTime fromQDateTime(const QDateTime& moment);
 
+// The date and time of day that `value` reads, as a QDateTime in UTC: no local time zone
+// takes part, so a wall-clock time that the local zone skips (the spring-forward hour) stays
+// valid. Invalid as toQDateTime.
+QDateTime toWallClock(TDateTime value);
+// The value of a date and time of day as they read, whatever zone they were taken in.
+// Raises EConvertError for an invalid date or time, or one outside years 1 to 9999.
+TDateTime fromWallClock(QDate date, QTime time);
+
 // Raise EConvertError when the fields make no valid date (years 1 to 9999, Gregorian
 // calendar) or time (0:00:00.000 to 23:59:59.999).
 TDateTime EncodeDate(int y, int m, int d);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <optional>
 
 using platform::EDatabaseError;
 using platform::TpFIBTransaction;
@@ -32,21 +33,6 @@ UnitTexts& unitTexts()
     return *texts;
 }
 
-bool areNames(std::initializer_list<QStringView> names)
-{
-    for (QStringView name : names)
-        if (!platform::isSqlIdentifier(name))
-            return false;
-    return true;
-}
-
-void requireNames(std::initializer_list<QStringView> names)
-{
-    for (QStringView name : names)
-        if (!platform::isSqlIdentifier(name))
-            throw EDatabaseError(QStringLiteral("Nieprawidłowa nazwa w poleceniu SQL: %1").arg(name));
-}
-
 TpFIBTransaction& transactionOf(platform::TpFIBQuery& query)
 {
     if (!query.Transaction())
@@ -54,24 +40,31 @@ TpFIBTransaction& transactionOf(platform::TpFIBQuery& query)
     return *query.Transaction();
 }
 
-// Steps 1 to 3 of every statement: end what an earlier operation left in progress, start
-// afresh, and put the statement's lines in place.
-void begin(platform::TpFIBQuery& query, std::initializer_list<QString> lines)
+TpFIBTransaction& transactionOf(platform::TpFIBDataSet& dataSet)
 {
-    TpFIBTransaction& transaction = transactionOf(query);
-    if (transaction.Active())
-        transaction.SetActive(false);
-    transaction.StartTransaction();
-    query.Close();
-    query.SQL.Clear();
-    for (const QString& line : lines)
-        query.SQL.Add(line);
+    if (!dataSet.Transaction())
+        throw EDatabaseError(QStringLiteral("Zbiór danych nie ma przypisanej transakcji"));
+    return *dataSet.Transaction();
 }
 
-void execAndCommit(platform::TpFIBQuery& query)
+platform::TStringList& linesOf(platform::TpFIBQuery& query)
+{
+    return query.SQL;
+}
+
+platform::TStringList& linesOf(platform::TpFIBDataSet& dataSet)
+{
+    return dataSet.SelectSQL;
+}
+
+void execute(platform::TpFIBQuery& query)
 {
     query.ExecQuery();
-    transactionOf(query).Commit();
+}
+
+void execute(platform::TpFIBDataSet& dataSet)
+{
+    dataSet.Open();
 }
 
 void rollbackQuietly(TpFIBTransaction* transaction) noexcept
@@ -81,29 +74,9 @@ void rollbackQuietly(TpFIBTransaction* transaction) noexcept
     try {
         transaction->Rollback();
     } catch (const std::exception&) {
-        // Ending the transaction failed; it is no longer in progress either way.
+        // Ending the transaction failed (its connection may be lost); it is no longer in
+        // progress either way.
     }
-}
-
-// Runs one statement cycle; any error rolls the transaction back and gives `failure`.
-template <class T, class Body>
-T orFailure(platform::TpFIBQuery& query, T failure, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception&) {
-        rollbackQuietly(query.Transaction());
-        return failure;
-    }
-}
-
-template <class Body>
-void orNothing(platform::TpFIBQuery& query, Body body)
-{
-    orFailure(query, 0, [&] {
-        body();
-        return 0;
-    });
 }
 
 QString messageOf(const std::exception& error)
@@ -113,16 +86,109 @@ QString messageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-void reportSelectError(const QString& statement, const std::exception& error, TpFIBTransaction* transaction)
+// The parameters and statement lines of one cycle, with the names pasted into the lines.
+struct Statement {
+    QStringList names;
+    QStringList lines;
+};
+
+// The statement cycle that every operation runs on the caller's query or data set:
+//  1. roll back what an earlier operation left in progress (its open result goes with it);
+//     the names pasted into the statement are checked only then, so a refused name ends the
+//     cycle like any other error, having run nothing;
+//  2. start the transaction; 3. put the statement's lines in place; 4. bind the parameters
+//     (`bind`); 5. execute, reading the first row of a select (a failed read raises);
+//  6. finish: commit, or read the result and leave the transaction in progress (`finish`).
+// An error of any step goes to `onError` (called inside the handler, so it may rethrow),
+// which gives the operation's failure result.
+template <class Component, class Bind, class Finish, class OnError>
+auto runCycle(Component& component, const Statement& statement, Bind bind, Finish finish, OnError onError)
+    -> decltype(finish(component))
 {
-    const QString message = messageOf(error);
-    platform::ShowMessage(message);
-    platform::TStringList lines;
-    lines.Add(statement);
-    unitTexts().lastErrorSQL = lines.Text();
-    unitTexts().lastErrorMessage = message;
-    rollbackQuietly(transaction);
+    try {
+        TpFIBTransaction& transaction = transactionOf(component);
+        rollbackQuietly(&transaction);
+        for (const QString& name : statement.names)
+            if (!platform::isSqlIdentifier(name))
+                throw EDatabaseError(QStringLiteral("Nieprawidłowa nazwa w poleceniu SQL: %1").arg(name));
+        transaction.StartTransaction();
+        component.Close();
+        linesOf(component).Clear();
+        for (const QString& line : statement.lines)
+            linesOf(component).Add(line);
+        bind(component);
+        execute(component);
+        return finish(component);
+    } catch (const std::exception& error) {
+        return onError(component, error);
+    }
 }
+
+// Failure handling of most operations: roll back, show nothing, give `failure`.
+template <class T>
+auto giveFailure(T failure)
+{
+    return [failure](auto& component, const std::exception&) {
+        rollbackQuietly(component.Transaction());
+        return failure;
+    };
+}
+
+// Failure handling of the operations that pass every error to their caller, unchanged and
+// without a rollback.
+template <class T>
+auto passToCaller()
+{
+    return [](auto&, const std::exception&) -> T { throw; };
+}
+
+// Failure handling of SelectSQL: unless `hide`, show the error's message, record the
+// statement and the message, and roll back; when `hide`, nothing at all.
+auto selectFailure(bool hide, const QString& statement)
+{
+    return [hide, statement](auto& component, const std::exception& error) {
+        if (hide)
+            return;
+        const QString message = messageOf(error);
+        platform::ShowMessage(message);
+        platform::TStringList lines;
+        lines.Add(statement);
+        unitTexts().lastErrorSQL = lines.Text();
+        unitTexts().lastErrorMessage = message;
+        rollbackQuietly(component.Transaction());
+    };
+}
+
+const auto noParameters = [](auto&) {};
+
+// A writing operation's cycle: commit, and true; on an error roll back and false.
+template <class Bind>
+bool write(platform::TpFIBQuery& query, const Statement& statement, Bind bind)
+{
+    return runCycle(
+        query, statement, bind,
+        [](platform::TpFIBQuery& q) {
+            transactionOf(q).Commit();
+            return true;
+        },
+        giveFailure(false));
+}
+
+// A reading operation's cycle that gives `failure` on an error.
+template <class T, class Bind, class Read>
+T read(platform::TpFIBQuery& query, const Statement& statement, Bind bind, Read readResult, T failure)
+{
+    return runCycle(query, statement, bind, readResult, giveFailure(failure));
+}
+
+// The first row's column `column`, or `noRow` when the select returned none.
+template <class T, class Get>
+auto firstRow(T noRow, Get get)
+{
+    return [noRow, get](platform::TpFIBQuery& q) { return q.RecordCount() != 0 ? get(q) : noRow; };
+}
+
+const auto rowFound = [](platform::TpFIBQuery& q) { return q.RecordCount() != 0; };
 
 // Enables the data set's controls again also when locating raises an error.
 class ControlsDisabled {
@@ -146,188 +212,145 @@ QString TmyFibDataBase::SQL_SR(const QString& s, std::int32_t v, const QString& 
 bool TmyFibDataBase::UpdateString(TpFIBQuery& ibq, std::int32_t idd, const QString& txt, const QString& tabela,
                                   const QString& pole) const
 {
-    if (!areNames({tabela, pole}))
-        return false;
-    return orFailure(ibq, false, [&] {
-        begin(ibq, {"UPDATE " + tabela + " set " + pole + "= :ss ", "WHERE id = :id"});
-        ibq.Params(0).SetAsString(txt);
-        ibq.Params(1).SetAsInteger(idd);
-        execAndCommit(ibq);
-        return true;
-    });
+    return write(ibq, {{tabela, pole}, {"UPDATE " + tabela + " set " + pole + "= :ss ", "WHERE id = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsString(txt);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::UpdateStringOnId(TpFIBQuery& ibq, std::int32_t idd, const QString& txt, const QString& tabela,
                                       const QString& pole, const QString& poleid) const
 {
-    if (!areNames({tabela, pole, poleid}))
-        return false;
-    return orFailure(ibq, false, [&] {
-        begin(ibq, {"UPDATE " + tabela + " set " + pole + "= :ss ", "WHERE " + poleid + " = :id"});
-        ibq.Params(0).SetAsString(txt);
-        ibq.Params(1).SetAsInteger(idd);
-        execAndCommit(ibq);
-        return true;
-    });
+    return write(ibq,
+                 {{tabela, pole, poleid}, {"UPDATE " + tabela + " set " + pole + "= :ss ", "WHERE " + poleid + " = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsString(txt);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::UpdateNumWithData(TpFIBQuery& IBQ, std::int32_t idd, std::int32_t x, const QString& tabela,
                                        const QString& fieldnum, const QString& fielddata) const
 {
-    if (!areNames({tabela, fieldnum, fielddata}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"UPDATE " + tabela + " set " + fieldnum + "= :prz, " + fielddata + "= :pr", "WHERE id = :id"});
-        IBQ.Params(0).SetAsInteger(x);
-        IBQ.Params(1).SetAsDate(platform::Date());
-        IBQ.Params(2).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ,
+                 {{tabela, fieldnum, fielddata},
+                  {"UPDATE " + tabela + " set " + fieldnum + "= :prz, " + fielddata + "= :pr", "WHERE id = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsInteger(x);
+                     q.Params(1).SetAsDate(platform::Date());
+                     q.Params(2).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::UpdateInt(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr,
                                std::int32_t x) const
 {
-    if (!areNames({tabela, fieldstr}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"UPDATE " + tabela + " set " + fieldstr + "= :ss ", "WHERE id = :id"});
-        IBQ.Params(0).SetAsInteger(x);
-        IBQ.Params(1).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ, {{tabela, fieldstr}, {"UPDATE " + tabela + " set " + fieldstr + "= :ss ", "WHERE id = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsInteger(x);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::UpdateTime(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr,
                                 TDateTime x) const
 {
-    if (!areNames({tabela, fieldstr}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"UPDATE " + tabela + " set " + fieldstr + "= :ss ", "WHERE id = :id"});
-        IBQ.Params(0).SetAsDateTime(x);
-        IBQ.Params(1).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ, {{tabela, fieldstr}, {"UPDATE " + tabela + " set " + fieldstr + "= :ss ", "WHERE id = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsDateTime(x);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::UpdateFloat(TpFIBQuery& IBQ, std::int32_t idd, float x, const QString& tabela,
                                  const QString& fieldnum) const
 {
-    if (!areNames({tabela, fieldnum}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"UPDATE " + tabela + " set " + fieldnum + "= :prz", "WHERE id = :id"});
-        IBQ.Params(0).SetAsFloat(x);
-        IBQ.Params(1).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ, {{tabela, fieldnum}, {"UPDATE " + tabela + " set " + fieldnum + "= :prz", "WHERE id = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsFloat(x);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::InverseValue(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela,
                                   const QString& fieldstr) const
 {
-    if (!areNames({tabela, fieldstr}))
+    const auto byId = [idd](TpFIBQuery& q) { q.Params(0).SetAsInteger(idd); };
+    const std::optional<std::int32_t> current =
+        read(IBQ, {{tabela, fieldstr}, {"select id, " + fieldstr + " from " + tabela + " where id = :id "}}, byId,
+             firstRow(std::optional<std::int32_t>(),
+                      [](TpFIBQuery& q) { return std::optional<std::int32_t>(q.Fields(1).AsInteger()); }),
+             std::optional<std::int32_t>());
+    if (!current)
         return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"select id, " + fieldstr + " from " + tabela + " where id = :id "});
-        IBQ.Params(0).SetAsInteger(idd);
-        IBQ.ExecQuery();
-        if (IBQ.RecordCount() == 0)
-            return false;
-        const std::int32_t inverse = IBQ.Fields(1).AsInteger() == 0 ? 1 : 0;
-        begin(IBQ, {"UPDATE " + tabela + " set " + fieldstr + "= :ss ", "WHERE id = :id"});
-        IBQ.Params(0).SetAsInteger(inverse);
-        IBQ.Params(1).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ, {{tabela, fieldstr}, {"UPDATE " + tabela + " set " + fieldstr + "= :ss ", "WHERE id = :id"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsInteger(*current == 0 ? 1 : 0);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::DeleteRecords(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela) const
 {
-    if (!areNames({tabela}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"delete from " + tabela + " where id = :id"});
-        IBQ.Params(0).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ, {{tabela}, {"delete from " + tabela + " where id = :id"}},
+                 [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(idd); });
 }
 
 bool TmyFibDataBase::DeleteRecordsEx(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela,
                                      const QString& id_field) const
 {
-    if (!areNames({tabela, id_field}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"delete from " + tabela + " where " + id_field + " = :id"});
-        IBQ.Params(0).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ, {{tabela, id_field}, {"delete from " + tabela + " where " + id_field + " = :id"}},
+                 [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(idd); });
 }
 
 bool TmyFibDataBase::DeleteRecordsIdId(TpFIBQuery& IBQ, std::int32_t id1, std::int32_t id2, const QString& tabela,
                                        const QString& id_field1, const QString& id_field2) const
 {
-    if (!areNames({tabela, id_field1, id_field2}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"delete from " + tabela + " where " + id_field1 + " = :id1 and " + id_field2 + " = :id2"});
-        IBQ.Params(0).SetAsInteger(id1);
-        IBQ.Params(1).SetAsInteger(id2);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(
+        IBQ,
+        {{tabela, id_field1, id_field2},
+         {"delete from " + tabela + " where " + id_field1 + " = :id1 and " + id_field2 + " = :id2"}},
+        [&](TpFIBQuery& q) {
+            q.Params(0).SetAsInteger(id1);
+            q.Params(1).SetAsInteger(id2);
+        });
 }
 
 bool TmyFibDataBase::InsertStringAndInteger(TpFIBQuery& IBQ, std::int32_t idd, const QString& txt,
                                             const QString& tabela, const QString& fieldstr,
                                             const QString& fieldid) const
 {
-    if (!areNames({tabela, fieldstr, fieldid}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"Insert into " + tabela + " (" + fieldstr + ", " + fieldid + ") Values ( :str, :num)"});
-        IBQ.Params(0).SetAsString(txt);
-        IBQ.Params(1).SetAsInteger(idd);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ,
+                 {{tabela, fieldstr, fieldid},
+                  {"Insert into " + tabela + " (" + fieldstr + ", " + fieldid + ") Values ( :str, :num)"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsString(txt);
+                     q.Params(1).SetAsInteger(idd);
+                 });
 }
 
 bool TmyFibDataBase::InsertIntegerAndInteger(TpFIBQuery& IBQ, std::int32_t id1, std::int32_t id2,
                                              const QString& tabela, const QString& fieldid1,
                                              const QString& fieldid2) const
 {
-    if (!areNames({tabela, fieldid1, fieldid2}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"Insert into " + tabela + " (" + fieldid1 + ", " + fieldid2 + ") Values ( :id1, :id2)"});
-        IBQ.Params(0).SetAsInteger(id1);
-        IBQ.Params(1).SetAsInteger(id2);
-        execAndCommit(IBQ);
-        return true;
-    });
+    return write(IBQ,
+                 {{tabela, fieldid1, fieldid2},
+                  {"Insert into " + tabela + " (" + fieldid1 + ", " + fieldid2 + ") Values ( :id1, :id2)"}},
+                 [&](TpFIBQuery& q) {
+                     q.Params(0).SetAsInteger(id1);
+                     q.Params(1).SetAsInteger(id2);
+                 });
 }
 
 void TmyFibDataBase::UpdateBlob(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldblob,
                                 const TMemoryStream& s) const
 {
-    if (!areNames({tabela, fieldblob}))
-        return;
-    orNothing(IBQ, [&] {
-        begin(IBQ, {"UPDATE " + tabela + " set " + fieldblob + "= :blo", "Where id= :id"});
-        IBQ.Params(0).LoadFromStream(s);
-        IBQ.Params(1).SetAsInteger(id);
-        execAndCommit(IBQ);
-    });
+    write(IBQ, {{tabela, fieldblob}, {"UPDATE " + tabela + " set " + fieldblob + "= :blo", "Where id= :id"}},
+          [&](TpFIBQuery& q) {
+              q.Params(0).LoadFromStream(s);
+              q.Params(1).SetAsInteger(id);
+          });
 }
 
 void TmyFibDataBase::UpdateBlobRTF(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela,
@@ -335,239 +358,163 @@ void TmyFibDataBase::UpdateBlobRTF(TpFIBQuery& IBQ, std::int32_t id, const QStri
 {
     TMemoryStream stream;
     aLines.SaveToStream(stream);
-    UpdateBlob(IBQ, id, tabela, fieldblob, stream);
+    // The bytes are text in the system's 8-bit code page: said so, the engine stores them in
+    // a text blob's own character set (a binary blob keeps them as they are).
+    write(IBQ, {{tabela, fieldblob}, {"UPDATE " + tabela + " set " + fieldblob + "= :blo", "Where id= :id"}},
+          [&](TpFIBQuery& q) {
+              q.Params(0).LoadAnsiTextFromStream(stream);
+              q.Params(1).SetAsInteger(id);
+          });
 }
 
 void TmyFibDataBase::CommandSQL(TpFIBQuery& IBQ, const QString& txt) const
 {
-    orNothing(IBQ, [&] {
-        begin(IBQ, {txt});
-        execAndCommit(IBQ);
-    });
+    write(IBQ, {{}, {txt}}, noParameters);
 }
 
 void TmyFibDataBase::CommandSQL_ID(TpFIBQuery& IBQ, const QString& txt, std::int32_t idd) const
 {
-    orNothing(IBQ, [&] {
-        begin(IBQ, {txt});
-        IBQ.Params(0).SetAsInteger(idd);
-        execAndCommit(IBQ);
-    });
+    write(IBQ, {{}, {txt}}, [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(idd); });
 }
 
 void TmyFibDataBase::GetBlob(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldblob,
                              TMemoryStream& s) const
 {
-    if (!areNames({tabela, fieldblob}))
-        return;
-    orNothing(IBQ, [&] {
-        begin(IBQ, {"select id," + fieldblob + " from " + tabela, "Where id= :id"});
-        IBQ.Params(0).SetAsInteger(id);
-        IBQ.ExecQuery();
-        IBQ.Fields(1).SaveToStream(s);
-    });
+    read(IBQ, {{tabela, fieldblob}, {"select id," + fieldblob + " from " + tabela, "Where id= :id"}},
+         [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); },
+         [&](TpFIBQuery& q) {
+             q.Fields(1).SaveToStream(s);
+             return true;
+         },
+         false);
 }
 
 QString TmyFibDataBase::GetString(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela,
                                   const QString& fieldstr) const
 {
-    if (!areNames({tabela, fieldstr}))
-        return QString();
-    return orFailure(IBQ, QString(), [&] {
-        begin(IBQ, {"select id, " + fieldstr + " from " + tabela + " where id = :id "});
-        IBQ.Params(0).SetAsInteger(id);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0 ? IBQ.Fields(1).AsString() : QString();
-    });
+    return read(IBQ, {{tabela, fieldstr}, {"select id, " + fieldstr + " from " + tabela + " where id = :id "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); },
+                firstRow(QString(), [](TpFIBQuery& q) { return q.Fields(1).AsString(); }), QString());
 }
 
 QString TmyFibDataBase::GetStrOnID(TpFIBQuery& IBQ, std::int32_t id, const QString& field,
                                    const QString& tabela) const
 {
-    requireNames({field, tabela});
-    begin(IBQ, {"select " + field + " from " + tabela + " where id=:id"});
-    IBQ.Params(0).SetAsInteger(id);
-    IBQ.ExecQuery();
-    return IBQ.Fields(0).AsString();
+    return runCycle(
+        IBQ, {{field, tabela}, {"select " + field + " from " + tabela + " where id=:id"}},
+        [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); }, [](TpFIBQuery& q) { return q.Fields(0).AsString(); },
+        passToCaller<QString>());
 }
 
 QString TmyFibDataBase::GetStrOnIDEx(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& field,
                                      const QString& fieldid) const
 {
-    requireNames({tabela, field, fieldid});
-    begin(IBQ, {"select " + field + " from " + tabela + " where " + fieldid + "=:id"});
-    IBQ.Params(0).SetAsInteger(id);
-    IBQ.ExecQuery();
-    return IBQ.Fields(0).AsString();
+    return runCycle(
+        IBQ, {{tabela, field, fieldid}, {"select " + field + " from " + tabela + " where " + fieldid + "=:id"}},
+        [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); }, [](TpFIBQuery& q) { return q.Fields(0).AsString(); },
+        passToCaller<QString>());
 }
 
 std::int32_t TmyFibDataBase::GetInteger(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela,
                                         const QString& fieldstr) const
 {
-    if (!areNames({tabela, fieldstr}))
-        return -1;
-    return orFailure(IBQ, std::int32_t{-1}, [&] {
-        begin(IBQ, {"select id, " + fieldstr + " from " + tabela + " where id = :id "});
-        IBQ.Params(0).SetAsInteger(idd);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0 ? IBQ.Fields(1).AsInteger() : std::int32_t{-1};
-    });
+    return read(IBQ, {{tabela, fieldstr}, {"select id, " + fieldstr + " from " + tabela + " where id = :id "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(idd); },
+                firstRow(std::int32_t{-1}, [](TpFIBQuery& q) { return q.Fields(1).AsInteger(); }), std::int32_t{-1});
 }
 
 float TmyFibDataBase::GetFloat(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela,
                                const QString& fieldFloat) const
 {
-    if (!areNames({tabela, fieldFloat}))
-        return 0;
-    return orFailure(IBQ, 0.0f, [&] {
-        begin(IBQ, {"select id, " + fieldFloat + " from " + tabela + " where id = :id "});
-        IBQ.Params(0).SetAsInteger(id);
-        IBQ.ExecQuery();
-        if (IBQ.RecordCount() == 0)
-            return 0.0f;
-        const double value = IBQ.Fields(1).AsFloat();
-        if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
-            throw platform::EConvertError(QStringLiteral("Liczba poza zakresem pojedynczej precyzji: %1").arg(value));
-        return static_cast<float>(value);
-    });
+    return read(IBQ, {{tabela, fieldFloat}, {"select id, " + fieldFloat + " from " + tabela + " where id = :id "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); }, firstRow(0.0f, [](TpFIBQuery& q) {
+                    const double value = q.Fields(1).AsFloat();
+                    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+                        throw platform::EConvertError(
+                            QStringLiteral("Liczba poza zakresem pojedynczej precyzji: %1").arg(value));
+                    return static_cast<float>(value);
+                }),
+                0.0f);
 }
 
 platform::TDateTime TmyFibDataBase::GetDateTime(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela,
                                                 const QString& fieldDT) const
 {
-    if (!areNames({tabela, fieldDT}))
-        return 0;
-    return orFailure(IBQ, TDateTime{0}, [&] {
-        begin(IBQ, {"select id, " + fieldDT + " from " + tabela + " where id = :id "});
-        IBQ.Params(0).SetAsInteger(id);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0 ? IBQ.Fields(1).AsDateTime() : TDateTime{0};
-    });
+    return read(IBQ, {{tabela, fieldDT}, {"select id, " + fieldDT + " from " + tabela + " where id = :id "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); },
+                firstRow(TDateTime{0}, [](TpFIBQuery& q) { return q.Fields(1).AsDateTime(); }), TDateTime{0});
 }
 
 std::int32_t TmyFibDataBase::FindID(TpFIBQuery& IBQ, const QString& find_str, const QString& tabela,
                                     const QString& fieldstr) const
 {
-    if (!areNames({tabela, fieldstr}))
-        return -1;
-    return orFailure(IBQ, std::int32_t{-1}, [&] {
-        begin(IBQ, {"select id  from " + tabela + " where " + fieldstr + " =  :st "});
-        IBQ.Params(0).SetAsString(find_str);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0 ? IBQ.Fields(0).AsInteger() : std::int32_t{0};
-    });
+    return read(IBQ, {{tabela, fieldstr}, {"select id  from " + tabela + " where " + fieldstr + " =  :st "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsString(find_str); },
+                firstRow(std::int32_t{0}, [](TpFIBQuery& q) { return q.Fields(0).AsInteger(); }), std::int32_t{-1});
 }
 
 std::int32_t TmyFibDataBase::GetMaxId(TpFIBQuery& IBQ, const QString& tabela) const
 {
-    requireNames({tabela});
-    begin(IBQ, {"select max(id) from " + tabela});
-    IBQ.ExecQuery();
-    return IBQ.Fields(0).AsInteger();
+    return runCycle(
+        IBQ, {{tabela}, {"select max(id) from " + tabela}}, noParameters,
+        [](TpFIBQuery& q) { return q.Fields(0).AsInteger(); }, passToCaller<std::int32_t>());
 }
 
 std::int32_t TmyFibDataBase::AllRecordInTable(TpFIBQuery& IBQ, const QString& tabela) const
 {
-    if (!areNames({tabela}))
-        return -1;
-    return orFailure(IBQ, std::int32_t{-1}, [&] {
-        begin(IBQ, {"select  count(*) from " + tabela});
-        IBQ.ExecQuery();
-        return IBQ.Fields(0).AsInteger();
-    });
+    return read(IBQ, {{tabela}, {"select  count(*) from " + tabela}}, noParameters,
+                [](TpFIBQuery& q) { return q.Fields(0).AsInteger(); }, std::int32_t{-1});
 }
 
 std::int32_t TmyFibDataBase::GetGenerator(TpFIBQuery& IBQ, const QString& generator, std::int32_t ic) const
 {
-    if (!areNames({generator}))
-        return -1;
-    return orFailure(IBQ, std::int32_t{-1}, [&] {
-        begin(IBQ, {"select gen_id( " + generator + "," + QString::number(ic) + " ) from rdb$database "});
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0 ? IBQ.Fields(0).AsInteger() : std::int32_t{-1};
-    });
+    return read(IBQ,
+                {{generator}, {"select gen_id( " + generator + "," + QString::number(ic) + " ) from rdb$database "}},
+                noParameters, firstRow(std::int32_t{-1}, [](TpFIBQuery& q) { return q.Fields(0).AsInteger(); }),
+                std::int32_t{-1});
 }
 
 bool TmyFibDataBase::IsIDinTable(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela) const
 {
-    if (!areNames({tabela}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"select id from " + tabela + " where id = :id "});
-        IBQ.Params(0).SetAsInteger(id);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0;
-    });
+    return read(IBQ, {{tabela}, {"select id from " + tabela + " where id = :id "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); }, rowFound, false);
 }
 
 bool TmyFibDataBase::IsIntInTable(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela,
                                   const QString& idfield) const
 {
-    if (!areNames({tabela, idfield}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"select " + idfield + " from " + tabela + " where " + idfield + " = :id "});
-        IBQ.Params(0).SetAsInteger(id);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0;
-    });
+    return read(IBQ, {{tabela, idfield}, {"select " + idfield + " from " + tabela + " where " + idfield + " = :id "}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsInteger(id); }, rowFound, false);
 }
 
 bool TmyFibDataBase::IsIdAndIdInTable(TpFIBQuery& IBQ, std::int32_t id1, std::int32_t id2, const QString& tabela,
                                       const QString& fieldid1, const QString& fieldid2) const
 {
-    if (!areNames({tabela, fieldid1, fieldid2}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"select id from " + tabela + " where " + fieldid1 + " = :id and " + fieldid2 + " = :id2"});
-        IBQ.Params(0).SetAsInteger(id1);
-        IBQ.Params(1).SetAsInteger(id2);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0;
-    });
+    return read(IBQ,
+                {{tabela, fieldid1, fieldid2},
+                 {"select id from " + tabela + " where " + fieldid1 + " = :id and " + fieldid2 + " = :id2"}},
+                [&](TpFIBQuery& q) {
+                    q.Params(0).SetAsInteger(id1);
+                    q.Params(1).SetAsInteger(id2);
+                },
+                rowFound, false);
 }
 
 bool TmyFibDataBase::IsTxtInTable(TpFIBQuery& IBQ, const QString& tabela, const QString& sx,
                                   const QString& fieldsx) const
 {
-    if (!areNames({tabela, fieldsx}))
-        return false;
-    return orFailure(IBQ, false, [&] {
-        begin(IBQ, {"select id from " + tabela + " where " + fieldsx + " = :sx"});
-        IBQ.Params(0).SetAsString(sx);
-        IBQ.ExecQuery();
-        return IBQ.RecordCount() != 0;
-    });
+    return read(IBQ, {{tabela, fieldsx}, {"select id from " + tabela + " where " + fieldsx + " = :sx"}},
+                [&](TpFIBQuery& q) { q.Params(0).SetAsString(sx); }, rowFound, false);
 }
 
 void TmyFibDataBase::SelectSQL(TpFIBQuery& IBQ, const QString& txt) const
 {
-    try {
-        begin(IBQ, {txt});
-        IBQ.ExecQuery();
-    } catch (const std::exception& error) {
-        if (!Hide_error)
-            reportSelectError(txt, error, IBQ.Transaction());
-    }
+    runCycle(IBQ, {{}, {txt}}, noParameters, [](TpFIBQuery&) {}, selectFailure(Hide_error, txt));
 }
 
 void TmyFibDataBase::SelectSQL(TpFIBDataSet& IBds, const QString& txt) const
 {
-    try {
-        TpFIBTransaction* transaction = IBds.Transaction();
-        if (!transaction)
-            throw EDatabaseError(QStringLiteral("Zbiór danych nie ma przypisanej transakcji"));
-        if (transaction->Active())
-            transaction->SetActive(false);
-        transaction->StartTransaction();
-        IBds.Close();
-        IBds.SelectSQL.Clear();
-        IBds.SelectSQL.Add(txt);
-        IBds.Open();
-    } catch (const std::exception& error) {
-        if (!Hide_error)
-            reportSelectError(txt, error, IBds.Transaction());
-    }
+    runCycle(IBds, {{}, {txt}}, noParameters, [](TpFIBDataSet&) {}, selectFailure(Hide_error, txt));
 }
 
 bool TmyFibDataBase::LocateTable(TpFIBDataSet& IBds, std::int32_t idd) const

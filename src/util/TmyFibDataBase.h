@@ -20,9 +20,12 @@ class QLineEdit;
 // transaction in progress for the next operation to roll back.
 //
 // Table, column and generator names are pasted into the statement text. A name that is
-// not an SQL identifier makes an operation give its failure result without running
-// anything (or raise EDatabaseError where errors reach the caller), so user text passed as
-// a name cannot change the statement. Free statements (CommandSQL, SelectSQL) run as given.
+// not an SQL identifier is refused as an error of the cycle, after a transaction left in
+// progress has been rolled back and before anything starts: the operation gives its failure
+// result (or raises EDatabaseError naming the identifier, where errors reach the caller), so
+// user text passed as a name cannot change the statement. Free statements (CommandSQL,
+// SelectSQL) run as given. Values travel as parameters of their own type, converted to the
+// column's type by the engine, which refuses what that type cannot hold exactly.
 class TmyFibDataBase {
 public:
     using TpFIBQuery = platform::TpFIBQuery;

@@ -4,19 +4,33 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
 
-QString messageFile()
+// The folder of the system's Firebird 3 engine files (messages, character sets).
+QString engineRoot()
 {
     const QStringList candidates = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : candidates) {
-        const QString path = QStringLiteral("/usr/lib/%1/firebird/3.0/firebird.msg").arg(entry);
-        if (QFile::exists(path))
-            return path;
+        const QString root = QStringLiteral("/usr/lib/%1/firebird/3.0").arg(entry);
+        if (QFile::exists(root + QStringLiteral("/firebird.msg")))
+            return root;
     }
     return QString();
+}
+
+// The engine looks for its character sets other than UTF8 and NONE (WIN1250 among them) in
+// intl/ under its configuration folder, and ignores a symbolic link to the module there: a
+// copy of the module and of its configuration is needed.
+bool copyCharacterSets(const QString& root, const QString& conf)
+{
+    const QString intl = conf + QStringLiteral("/intl");
+    return QDir().mkpath(intl)
+        && QFile::copy(root + QStringLiteral("/intl/libfbintl.so"), intl + QStringLiteral("/libfbintl.so"))
+        && QFile::copy(QFileInfo(root + QStringLiteral("/intl/fbintl.conf")).canonicalFilePath(),
+                       intl + QStringLiteral("/fbintl.conf"));
 }
 
 } // namespace
@@ -33,6 +47,7 @@ FirebirdFixture::FirebirdFixture()
         host_ = parts.value(0);
         port_ = parts.value(1).toInt();
         password_ = qEnvironmentVariable("OEE_TEST_FB_PASSWORD");
+        restartCommand_ = qEnvironmentVariable("OEE_TEST_FB_RESTART");
         if (host_.isEmpty() || (parts.size() > 1 && port_ <= 0))
             problem_ = QStringLiteral("OEE_TEST_FB_SERVER is not host/port: %1").arg(server);
         return;
@@ -41,10 +56,11 @@ FirebirdFixture::FirebirdFixture()
     // variables say; SuperClassic lets isql-fb open a database this process holds open.
     const QString conf = dir_.filePath(QStringLiteral("fbconf"));
     const QString lock = dir_.filePath(QStringLiteral("fblock"));
-    const QString messages = messageFile();
+    const QString root = engineRoot();
     QFile config(conf + QStringLiteral("/firebird.conf"));
-    if (messages.isEmpty() || !QDir().mkpath(conf) || !QDir().mkpath(lock)
-        || !QFile::link(messages, conf + QStringLiteral("/firebird.msg")) || !config.open(QIODevice::WriteOnly)
+    if (root.isEmpty() || !QDir().mkpath(conf) || !QDir().mkpath(lock)
+        || !QFile::link(root + QStringLiteral("/firebird.msg"), conf + QStringLiteral("/firebird.msg"))
+        || !copyCharacterSets(root, conf) || !config.open(QIODevice::WriteOnly)
         || config.write("ServerMode = SuperClassic\n") < 0) {
         problem_ = QStringLiteral("cannot prepare the embedded engine's configuration in %1").arg(dir_.path());
         return;
@@ -63,9 +79,11 @@ std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::database(const QString
     return db;
 }
 
-std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::createDatabase(const QString& fileName) const
+std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::createDatabase(const QString& fileName,
+                                                                         const QString& charSet) const
 {
     std::unique_ptr<platform::TpFIBDatabase> db = database(fileName);
+    db->CharSet = charSet;
     db->CreateDatabase();
     db->Open();
     return db;
@@ -87,4 +105,16 @@ QString FirebirdFixture::isql(const platform::TpFIBDatabase& db, const QString& 
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QStringLiteral("isql-fb failed: ") + QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString FirebirdFixture::restartServer() const
+{
+    if (restartCommand_.isEmpty())
+        return QStringLiteral("no command to restart the server (OEE_TEST_FB_RESTART)");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(restartCommand_, {});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("restarting the server failed: ") + QString::fromUtf8(process.readAll());
+    return QString();
 }

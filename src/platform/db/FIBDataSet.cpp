@@ -34,7 +34,7 @@ void TpFIBDataSet::Open()
         result_.reset();
         throw EDatabaseError(QStringLiteral("Polecenie zbioru danych nie jest zapytaniem SELECT"));
     }
-    eof_ = !result_->first();
+    eof_ = !statement::checkedMove(*result_, result_->first());
 }
 
 void TpFIBDataSet::Close()
@@ -52,21 +52,21 @@ void TpFIBDataSet::requireOpen() const
 void TpFIBDataSet::First()
 {
     requireOpen();
-    eof_ = !result_->first();
+    eof_ = !statement::checkedMove(*result_, result_->first());
 }
 
 void TpFIBDataSet::Next()
 {
     requireOpen();
     if (!eof_)
-        eof_ = !result_->next();
+        eof_ = !statement::checkedMove(*result_, result_->next());
 }
 
 std::int32_t TpFIBDataSet::RecordCount() const
 {
     requireOpen();
     const int current = result_->at();
-    if (!result_->last())
+    if (!statement::checkedMove(*result_, result_->last()))
         return 0;
     const std::int32_t count = result_->at() + 1;
     if (current >= 0)
@@ -108,7 +108,8 @@ bool TpFIBDataSet::Locate(const QString& keyField, const QVariant& value)
 {
     const int column = fieldIndex(keyField);
     const int start = result_->at();
-    for (bool row = result_->first(); row; row = result_->next()) {
+    for (bool row = statement::checkedMove(*result_, result_->first()); row;
+         row = statement::checkedMove(*result_, result_->next())) {
         const QVariant v = result_->value(column);
         if (value.isNull() ? v.isNull() : !v.isNull() && v == value) {
             eof_ = false;

@@ -47,13 +47,34 @@ std::int32_t checked32(long double value, const QVariant& original)
 
 QDateTime validMoment(TDateTime value)
 {
-    const QDateTime moment = toQDateTime(value);
+    const QDateTime moment = toWallClock(value);
     if (!moment.isValid())
         throw EConvertError(QStringLiteral("Nieprawidłowa wartość daty i czasu: %1").arg(value, 0, 'g', 17));
     return moment;
 }
 
+// A stream that was never written holds null bytes, which would bind as no value.
+QByteArray nonNull(const QByteArray& bytes)
+{
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
 } // namespace
+
+void TFIBParam::SetAsString(const QString& value)
+{
+    value_ = value.isNull() ? QStringLiteral("") : value;
+}
+
+void TFIBParam::LoadFromStream(const TMemoryStream& stream)
+{
+    value_ = nonNull(stream.Bytes());
+}
+
+void TFIBParam::LoadAnsiTextFromStream(const TMemoryStream& stream)
+{
+    value_ = QVariant::fromValue(TAnsiText{nonNull(stream.Bytes())});
+}
 
 void TFIBParam::SetAsDateTime(TDateTime value)
 {
@@ -122,10 +143,14 @@ TDateTime TFIBField::AsDateTime() const
     if (value_.isNull())
         return 0;
     switch (value_.typeId()) {
-    case QMetaType::QDateTime:
-        return fromQDateTime(value_.toDateTime());
+    case QMetaType::QDateTime: {
+        // The driver gives the stored reading as a local time, which is invalid in the
+        // spring-forward hour; its date and time still read as stored.
+        const QDateTime moment = value_.toDateTime();
+        return fromWallClock(moment.date(), moment.time());
+    }
     case QMetaType::QDate:
-        return fromQDateTime(value_.toDate().startOfDay());
+        return fromWallClock(value_.toDate(), QTime(0, 0));
     case QMetaType::QTime:
         return EncodeTime(value_.toTime().hour(), value_.toTime().minute(), value_.toTime().second(),
                           value_.toTime().msec());

@@ -8,18 +8,28 @@
 
 namespace platform {
 
-// A statement parameter: null until a value is set.
+// A parameter value of bytes that are text in the system's 8-bit code page.
+struct TAnsiText {
+    QByteArray bytes;
+};
+
+// A statement parameter: null until a value is set. A value that is set is never null: empty
+// text is stored as '' and an empty stream as a 0-byte blob, however the empty value was made.
 class TFIBParam {
 public:
     void SetAsInteger(std::int32_t value) { value_ = value; }
-    void SetAsString(const QString& value) { value_ = value; }
+    void SetAsString(const QString& value);
     void SetAsFloat(double value) { value_ = value; }
-    // Raise EConvertError for a value that is no valid date-time.
+    // The date and time of day as they read, without the local time zone. Raise
+    // EConvertError for a value that is no valid date-time.
     void SetAsDateTime(TDateTime value);
     // The date part only.
     void SetAsDate(TDateTime value);
     // The stream's whole content, whatever its position, as a binary value.
-    void LoadFromStream(const TMemoryStream& stream) { value_ = stream.Bytes(); }
+    void LoadFromStream(const TMemoryStream& stream);
+    // The same bytes as text in the system's 8-bit code page, so that the engine stores them
+    // in a text blob's own character set.
+    void LoadAnsiTextFromStream(const TMemoryStream& stream);
     void Clear() { value_ = QVariant(); }
 
     const QVariant& Value() const { return value_; }
@@ -44,6 +54,7 @@ public:
     std::int32_t AsInteger() const;
     QString AsString() const;
     double AsFloat() const;
+    // The date and time of day as stored, without the local time zone.
     TDateTime AsDateTime() const;
     // Writes the value's bytes at the stream's position; text is encoded as it is read.
     void SaveToStream(TMemoryStream& stream) const;
@@ -59,3 +70,5 @@ private:
 TTextBytes textBytesOf(const QString& charSet);
 
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::TAnsiText)

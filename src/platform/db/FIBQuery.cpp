@@ -58,7 +58,7 @@ void TpFIBQuery::ExecQuery()
     if (!query->isSelect())
         return;
     result_ = std::move(query);
-    eof_ = !result_->next();
+    eof_ = !statement::checkedMove(*result_, result_->next());
     recordCount_ = eof_ ? 0 : 1;
 }
 
@@ -87,7 +87,7 @@ void TpFIBQuery::Next()
 {
     if (!result_ || eof_)
         return;
-    eof_ = !result_->next();
+    eof_ = !statement::checkedMove(*result_, result_->next());
     if (!eof_)
         ++recordCount_;
 }
