@@ -12,9 +12,11 @@
 #include "util/TmyFibDataBase.h"
 
 #include <QColor>
+#include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <ctime>
 #include <functional>
 
 using namespace platform;
@@ -79,6 +81,18 @@ private Q_SLOTS:
     void inverseValue();
     void nextOperationRollsBackWhatAReadLeft();
     void integerOutside32BitsIsAnError();
+    void failedRowReads_data();
+    void failedRowReads();
+    void damagedDatabase();
+    void engineConvertsValues_data();
+    void engineConvertsValues();
+    void springForwardHour();
+    void emptyValuesAreNotNull_data();
+    void emptyValuesAreNotNull();
+    void refusedNameFollowsTheCycle();
+    void linesIntoATextBlob_data();
+    void linesIntoATextBlob();
+    void win1250Connection();
 
     void selectErrors_data();
     void selectErrors();
@@ -165,7 +179,10 @@ void TestDatabase::initTestCase()
     exec({QStringLiteral("create table T (id integer not null primary key, S varchar(200), N integer, F float, "
                          "D timestamp, DT date, B blob sub_type 0, K integer)"),
           QStringLiteral("create table PAIRS (id integer, A integer, B integer)"),
-          QStringLiteral("create table EMPTY_T (id integer)"), QStringLiteral("create generator GEN_X")});
+          QStringLiteral("create table EMPTY_T (id integer)"), QStringLiteral("create generator GEN_X"),
+          QStringLiteral("create table CONV (id integer, SM smallint, I integer, TX blob sub_type text character set utf8)"),
+          // Reading row 3 raises "division by zero", as a row of a view can.
+          QStringLiteral("create view V_BAD (id, S) as select id, S from T where 1 / (id - 3) is not null")});
 }
 
 void TestDatabase::init()
@@ -181,7 +198,8 @@ void TestDatabase::init()
           QStringLiteral("insert into T values (4, 'cztery', -1, null, null, null, null, 40)"),
           QStringLiteral("insert into T (id) values (5)"), QStringLiteral("delete from PAIRS"),
           QStringLiteral("insert into PAIRS values (1, 10, 20)"), QStringLiteral("insert into PAIRS values (2, 10, 30)"),
-          QStringLiteral("set generator GEN_X to 10")});
+          QStringLiteral("set generator GEN_X to 10"), QStringLiteral("delete from CONV"),
+          QStringLiteral("insert into CONV values (1, 1, 0, null)")});
     fib_ = std::make_unique<TmyFibDataBase>();
 }
 
@@ -706,6 +724,296 @@ void TestDatabase::integerOutside32BitsIsAnError()
     QCOMPARE(q_->Fields(1).AsInteger(), -2);
 }
 
+// Reading a row that raises an error is a failure, never "no row": each operation handles it
+// as it handles any other error (row 3 of V_BAD raises "division by zero").
+void TestDatabase::failedRowReads_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QVariant>("failure");
+    QTest::addColumn<bool>("raises");
+    QTest::newRow("AllRecordInTable") << Op([](auto& f, auto& q) { return f.AllRecordInTable(q, "V_BAD"); })
+                                      << QVariant(-1) << false;
+    QTest::newRow("FindID") << Op([](auto& f, auto& q) { return f.FindID(q, "brak", "V_BAD", "S"); }) << QVariant(-1)
+                            << false;
+    QTest::newRow("GetMaxId") << Op([](auto& f, auto& q) { return f.GetMaxId(q, "V_BAD"); }) << QVariant() << true;
+    QTest::newRow("GetStrOnID") << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 3, "S", "V_BAD"); })
+                                << QVariant() << true;
+    QTest::newRow("GetStrOnIDEx") << Op([](auto& f, auto& q) { return f.GetStrOnIDEx(q, 3, "V_BAD", "S", "id"); })
+                                  << QVariant() << true;
+}
+
+void TestDatabase::failedRowReads()
+{
+    QFETCH(Op, op);
+    QFETCH(QVariant, failure);
+    QFETCH(bool, raises);
+    if (raises) {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, op(*fib_, *q_));
+        QVERIFY(tr_->Active()); // passed on without a rollback
+    } else {
+        QCOMPARE(op(*fib_, *q_), failure);
+        QVERIFY(!tr_->Active());
+    }
+}
+
+// A table whose data pages are overwritten must not look empty.
+void TestDatabase::damagedDatabase()
+{
+    std::unique_ptr<TpFIBDatabase> db = fixture_->createDatabase(QStringLiteral("damaged.fdb"));
+    const QString path = db->DBName;
+    {
+        TpFIBTransaction tr(db.get());
+        TpFIBQuery q;
+        q.SetTransaction(&tr);
+        TmyFibDataBase fib;
+        fib.CommandSQL(q, QStringLiteral("create table BIG (id integer, S varchar(100))"));
+        fib.CommandSQL(q, QStringLiteral("execute block as declare i integer = 0; begin while (i < 3000) do begin "
+                                         "insert into BIG values (:i, 'wiersz numer ' || :i); i = i + 1; end end"));
+        QCOMPARE(fib.AllRecordInTable(q, "BIG"), 3000);
+    }
+    db->Close();
+
+    // Overwrite the data pages of the table (page type 5, relation id from 128 on, at byte 20).
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 8192;
+    int damaged = 0;
+    for (qint64 at = 0; at + pageSize <= file.size(); at += pageSize) {
+        QVERIFY(file.seek(at));
+        const QByteArray head = file.read(22);
+        const int relation = static_cast<unsigned char>(head.at(20)) | static_cast<unsigned char>(head.at(21)) << 8;
+        if (head.at(0) != 5 || relation < 128)
+            continue;
+        QVERIFY(file.seek(at));
+        QCOMPARE(file.write(QByteArray(pageSize, '\xA5')), pageSize);
+        ++damaged;
+    }
+    file.close();
+    QVERIFY(damaged > 0);
+
+    db->Open();
+    TpFIBTransaction tr(db.get());
+    TpFIBQuery q;
+    q.SetTransaction(&tr);
+    TmyFibDataBase fib;
+    QCOMPARE(fib.AllRecordInTable(q, "BIG"), -1);
+    QCOMPARE(fib.FindID(q, "brak", "BIG", "S"), -1);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, fib.GetMaxId(q, "BIG"));
+}
+
+// The engine converts each value to its column's type, and refuses what that type cannot
+// hold exactly; nothing is stored changed.
+void TestDatabase::engineConvertsValues_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<int>("checked");
+    const QString sm = QStringLiteral("select SM from CONV where id = 1");
+    const QString i = QStringLiteral("select I from CONV where id = 1");
+    const QString rows = QStringLiteral("select count(*) from CONV");
+    QTest::newRow("UpdateInt 70000 into SMALLINT")
+        << Op([](auto& f, auto& q) { return f.UpdateInt(q, 1, "CONV", "SM", 70000); }) << QVariant(false) << sm << 1;
+    QTest::newRow("UpdateInt 32767 into SMALLINT")
+        << Op([](auto& f, auto& q) { return f.UpdateInt(q, 1, "CONV", "SM", 32767); }) << QVariant(true) << sm << 32767;
+    QTest::newRow("InsertIntegerAndInteger 40000 into SMALLINT")
+        << Op([](auto& f, auto& q) { return f.InsertIntegerAndInteger(q, 9, 40000, "CONV", "id", "SM"); })
+        << QVariant(false) << rows << 1;
+    QTest::newRow("UpdateFloat 3e9 into INTEGER")
+        << Op([](auto& f, auto& q) { return f.UpdateFloat(q, 1, 3e9f, "CONV", "I"); }) << QVariant(false) << i << 0;
+    QTest::newRow("UpdateString 'abc' into INTEGER")
+        << Op([](auto& f, auto& q) { return f.UpdateString(q, 1, "abc", "CONV", "I"); }) << QVariant(false) << i << 0;
+    QTest::newRow("UpdateString ' 12 ' into INTEGER")
+        << Op([](auto& f, auto& q) { return f.UpdateString(q, 1, " 12 ", "CONV", "I"); }) << QVariant(true) << i << 12;
+    QTest::newRow("FindID 'abc' in INTEGER") << Op([](auto& f, auto& q) { return f.FindID(q, "abc", "CONV", "I"); })
+                                             << QVariant(-1) << QString() << 0;
+    QTest::newRow("FindID '0' in INTEGER") << Op([](auto& f, auto& q) { return f.FindID(q, "0", "CONV", "I"); })
+                                           << QVariant(1) << QString() << 0;
+    QTest::newRow("IsTxtInTable 'abc' in INTEGER")
+        << Op([](auto& f, auto& q) { return f.IsTxtInTable(q, "CONV", "abc", "I"); }) << QVariant(false) << QString()
+        << 0;
+    QTest::newRow("IsTxtInTable '00' in INTEGER")
+        << Op([](auto& f, auto& q) { return f.IsTxtInTable(q, "CONV", "00", "I"); }) << QVariant(true) << QString()
+        << 0;
+}
+
+void TestDatabase::engineConvertsValues()
+{
+    QFETCH(Op, op);
+    QFETCH(QVariant, result);
+    QFETCH(QString, check);
+    QFETCH(int, checked);
+    QCOMPARE(op(*fib_, *q_), result);
+    if (!check.isEmpty())
+        QCOMPARE(scalar(check).AsInteger(), checked);
+}
+
+namespace {
+
+// Sets the process's local time zone, and restores it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : previous_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (had_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    QByteArray previous_;
+    bool had_;
+};
+
+} // namespace
+
+// A date-time is a wall-clock reading: it goes to and from the database as it reads, also in
+// the hour the local clock skips.
+void TestDatabase::springForwardHour()
+{
+    const ScopedTimeZone warsaw("Europe/Warsaw");
+    const struct {
+        TDateTime value;
+        const char* stored;
+    } cases[] = {{moment(2023, 3, 26, 2, 30, 0), "2023-03-26 02:30:00.0000"},
+                 {moment(2024, 3, 31, 2, 0, 0), "2024-03-31 02:00:00.0000"}};
+    for (const auto& c : cases) {
+        QVERIFY(fib_->UpdateTime(*q_, 1, "T", "D", c.value));
+        QCOMPARE(scalar("select cast(D as varchar(30)) from T where id = 1").AsString(), QString::fromLatin1(c.stored));
+        QCOMPARE(fib_->GetDateTime(*q_, 1, "T", "D"), c.value);
+    }
+}
+
+// Empty text is stored as '' and an empty stream as a 0-byte blob, however they were made.
+void TestDatabase::emptyValuesAreNotNull_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QString>("check");
+    const QVariant none;
+    const QString text = QStringLiteral("select coalesce(cast(char_length(S) as varchar(9)), 'NULL') from T where id = 1");
+    const QString blob =
+        QStringLiteral("select coalesce(cast(octet_length(B) as varchar(9)), 'NULL') from T where id = 1");
+    QTest::newRow("UpdateString, null text") << Op([](auto& f, auto& q) {
+        return f.UpdateString(q, 1, QString(), "T", "S");
+    }) << text;
+    QTest::newRow("UpdateString, empty text") << Op([](auto& f, auto& q) {
+        return f.UpdateString(q, 1, QStringLiteral(""), "T", "S");
+    }) << text;
+    QTest::newRow("UpdateStringOnId, null text") << Op([](auto& f, auto& q) {
+        return f.UpdateStringOnId(q, 1, QString(), "T", "S", "id");
+    }) << text;
+    QTest::newRow("UpdateBlob, new stream") << Op([none](auto& f, auto& q) {
+        f.UpdateBlob(q, 1, "T", "B", TMemoryStream());
+        return none;
+    }) << blob;
+    QTest::newRow("UpdateBlob, emptied stream") << Op([none](auto& f, auto& q) {
+        TMemoryStream s;
+        s.Write("abc", 3);
+        s.Clear();
+        f.UpdateBlob(q, 1, "T", "B", s);
+        return none;
+    }) << blob;
+    QTest::newRow("UpdateBlobRTF, no lines") << Op([none](auto& f, auto& q) {
+        f.UpdateBlobRTF(q, 1, "T", "B", TStringList());
+        return none;
+    }) << blob;
+}
+
+void TestDatabase::emptyValuesAreNotNull()
+{
+    QFETCH(Op, op);
+    QFETCH(QString, check);
+    const QVariant result = op(*fib_, *q_);
+    QVERIFY(!result.isValid() || result.toBool());
+    QCOMPARE(scalar(check).AsString(), QStringLiteral("0"));
+}
+
+// A refused name is an error of the cycle: what a read left in progress is rolled back
+// first, and an error that reaches the caller names the identifier.
+void TestDatabase::refusedNameFollowsTheCycle()
+{
+    QCOMPARE(fib_->GetInteger(*q_, 1, "T", "N"), 0);
+    QVERIFY(tr_->Active());
+    QVERIFY(!fib_->UpdateInt(*q_, 1, "T", "N = 5, K", 1));
+    QVERIFY(!tr_->Active());
+
+    QCOMPARE(fib_->GetInteger(*q_, 1, "T", "N"), 0);
+    try {
+        fib_->GetStrOnID(*q_, 1, "S", "T;");
+        QFAIL("no error");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("T;")), qPrintable(e.message()));
+    }
+    QVERIFY(!tr_->Active());
+    QCOMPARE(scalar("select N from T where id = 1").AsInteger(), 0);
+}
+
+// Lines go into a text blob in the blob's own character set, on a UTF8 and on a WIN1250
+// connection alike.
+void TestDatabase::linesIntoATextBlob_data()
+{
+    QTest::addColumn<QString>("charSet");
+    QTest::newRow("UTF8") << "UTF8";
+    QTest::newRow("WIN1250") << "WIN1250";
+}
+
+void TestDatabase::linesIntoATextBlob()
+{
+    QFETCH(QString, charSet);
+    std::unique_ptr<TpFIBDatabase> other;
+    TpFIBDatabase* db = db_.get();
+    if (charSet != db_->CharSet) {
+        other = fixture_->database(QStringLiteral("helper.fdb"));
+        other->CharSet = charSet;
+        other->Open();
+        db = other.get();
+    }
+    TpFIBTransaction tr(db);
+    TpFIBQuery q;
+    q.SetTransaction(&tr);
+    TStringList lines;
+    lines.Add(QStringLiteral("{\\rtf1 Zażółć}"));
+    lines.Add(QStringLiteral("gęślą jaźń"));
+    fib_->UpdateBlobRTF(q, 1, "CONV", "TX", lines);
+    QCOMPARE(scalar("select cast(TX as varchar(100)) from CONV where id = 1").AsString(),
+             QStringLiteral("{\\rtf1 Zażółć}\r\ngęślą jaźń\r\n"));
+
+    // A failure rolls back, as for UpdateBlob's other failures.
+    fib_->UpdateBlobRTF(q, 1, "CONV", "NOPE", lines);
+    QVERIFY(!tr.Active());
+}
+
+// A database whose text is in WIN1250, used through a WIN1250 connection: Polish text goes
+// in and out unchanged, and other clients read it as written.
+void TestDatabase::win1250Connection()
+{
+    std::unique_ptr<TpFIBDatabase> db = fixture_->createDatabase(QStringLiteral("win1250.fdb"), QStringLiteral("WIN1250"));
+    TpFIBTransaction tr(db.get());
+    TpFIBQuery q;
+    q.SetTransaction(&tr);
+    TmyFibDataBase fib;
+    fib.CommandSQL(q, QStringLiteral("create table P (id integer, S varchar(40))"));
+    const QString text = QStringLiteral("Łódź, zażółć gęślą jaźń");
+    QVERIFY(fib.InsertStringAndInteger(q, 1, text, "P", "S", "id"));
+    QCOMPARE(fib.GetString(q, 1, "P", "S"), text);
+    QCOMPARE(fib.FindID(q, text, "P", "S"), 1);
+    QVERIFY(fib.UpdateString(q, 1, QStringLiteral("€ ąę"), "P", "S"));
+    QCOMPARE(fib.GetStrOnID(q, 1, "S", "P"), QStringLiteral("€ ąę"));
+    // A character that WIN1250 does not have is refused, not stored changed.
+    QVERIFY(!fib.UpdateString(q, 1, QStringLiteral("日本"), "P", "S"));
+    const QString out = fixture_->isql(*db, QStringLiteral("set list on;\nselect S from P;\n"));
+    QVERIFY2(out.contains(QStringLiteral("€ ąę")), qPrintable(out));
+}
+
 void TestDatabase::selectErrors_data()
 {
     QTest::addColumn<bool>("dataSet");
@@ -739,9 +1047,17 @@ void TestDatabase::selectErrors()
     QCOMPARE(TmyFibDataBase::LastErrorMessage(), messages.at(0));
     QVERIFY(!tr_->Active());
 
+    // An error while the first row is read is reported the same way.
+    select(QStringLiteral("select 1/0 from rdb$database"));
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages.at(1).contains(QStringLiteral("divide by zero")), qPrintable(messages.at(1)));
+    QCOMPARE(TmyFibDataBase::LastErrorSQL(), QStringLiteral("select 1/0 from rdb$database\n"));
+    select(QStringLiteral("select * from NOPE"));
+    QCOMPARE(messages.size(), 3);
+
     fib_->Hide_error = true;
     select(QStringLiteral("select NOPE from T"));
-    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.size(), 3);
     QCOMPARE(TmyFibDataBase::LastErrorSQL(), QStringLiteral("select * from NOPE\n"));
     QVERIFY(tr_->Active()); // left as the failure left it, for the next cycle to roll back
     QCOMPARE(fib_->GetString(*q_, 1, "T", "S"), QStringLiteral("jeden"));

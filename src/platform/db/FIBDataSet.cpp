@@ -30,7 +30,7 @@ void TpFIBDataSet::Open()
     const ScopedScreenCursor cursor(SQLScreenCursor);
     result_ = statement::run(transaction_->connection(), SelectSQL.Text(), {}, false);
     textBytes_ = textBytesOf(transaction_->DefaultDatabase()->CharSet);
-    if (!result_->isSelect()) {
+    if (!result_->isSelect() || result_->record().isEmpty()) {
         result_.reset();
         throw EDatabaseError(QStringLiteral("Polecenie zbioru danych nie jest zapytaniem SELECT"));
     }

@@ -55,7 +55,9 @@ void TpFIBQuery::ExecQuery()
         values << p.Value();
     std::unique_ptr<QSqlQuery> query = statement::run(transaction_->connection(), paramsText_, values, true);
     textBytes_ = textBytesOf(transaction_->DefaultDatabase()->CharSet);
-    if (!query->isSelect())
+    // An EXECUTE PROCEDURE or EXECUTE BLOCK without output counts as a select in the driver,
+    // which crashes when asked for its (missing) row.
+    if (!query->isSelect() || query->record().isEmpty())
         return;
     result_ = std::move(query);
     eof_ = !statement::checkedMove(*result_, result_->next());
