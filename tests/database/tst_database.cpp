@@ -93,6 +93,7 @@ private Q_SLOTS:
     void linesIntoATextBlob_data();
     void linesIntoATextBlob();
     void win1250Connection();
+    void serverRestart();
 
     void selectErrors_data();
     void selectErrors();
@@ -1012,6 +1013,23 @@ void TestDatabase::win1250Connection()
     QVERIFY(!fib.UpdateString(q, 1, QStringLiteral("日本"), "P", "S"));
     const QString out = fixture_->isql(*db, QStringLiteral("set list on;\nselect S from P;\n"));
     QVERIFY2(out.contains(QStringLiteral("€ ąę")), qPrintable(out));
+}
+
+// After the server stops and starts again, Connected() says the connection is lost, and the
+// next operation makes it again by itself.
+void TestDatabase::serverRestart()
+{
+    if (!fixture_->canRestartServer())
+        QSKIP("needs the private server of scripts/with-firebird-server");
+    QCOMPARE(fib_->GetInteger(*q_, 1, "T", "N"), 0); // leaves its transaction in progress
+    QVERIFY(db_->Connected());
+    const QString problem = fixture_->restartServer();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(!db_->Connected());
+    QCOMPARE(fib_->GetInteger(*q_, 2, "T", "N"), 1);
+    QVERIFY(db_->Connected());
+    QVERIFY(fib_->UpdateInt(*q_, 1, "T", "N", 7));
+    QCOMPARE(scalar("select N from T where id = 1").AsInteger(), 7);
 }
 
 void TestDatabase::selectErrors_data()

@@ -29,7 +29,7 @@ TpFIBDatabase::~TpFIBDatabase()
 
 void TpFIBDatabase::Open()
 {
-    if (Connected())
+    if (Opened())
         return;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
         throw EDatabaseError(QStringLiteral("Brak sterownika Firebird (QIBASE) dla Qt SQL"));
@@ -62,9 +62,26 @@ void TpFIBDatabase::Close()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-bool TpFIBDatabase::Connected() const
+bool TpFIBDatabase::Opened() const
 {
     return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+bool TpFIBDatabase::Connected() const
+{
+    return Opened() && firebird::attachmentAlive(QSqlDatabase::database(connectionName_, false));
+}
+
+void TpFIBDatabase::RestoreLostConnection()
+{
+    if (!Opened())
+        throw EDatabaseError(QStringLiteral("Baza danych nie jest połączona"));
+    if (Connected())
+        return;
+    // Only this attachment is dropped; each transaction finds out about its own.
+    QSqlDatabase::database(connectionName_, false).close();
+    QSqlDatabase::removeDatabase(connectionName_);
+    Open();
 }
 
 void TpFIBDatabase::CreateDatabase(int pageSize)

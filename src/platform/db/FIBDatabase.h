@@ -30,7 +30,14 @@ public:
     void Open();
     // Rolls back the transactions in progress and detaches. Harmless when not connected.
     void Close();
+    // Whether the database is open and the engine still answers on its attachment: false
+    // after the connection was lost (a server restart), until it is made again.
     bool Connected() const;
+    // Whether Open succeeded and no Close followed, lost connection or not.
+    bool Opened() const;
+    // Makes a lost connection again, once; harmless while the engine answers. Raises
+    // EDatabaseError when the database is not open, or with the engine's message.
+    void RestoreLostConnection();
 
     // Creates the database file DBName (which must not exist yet) with CharSet as its
     // default character set. Does not attach to it.

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FIBDatabase.h"
+#include "platform/db/FirebirdClient.h"
 
 #include <QSqlError>
 
@@ -66,8 +67,24 @@ void TpFIBTransaction::StartTransaction()
 {
     if (active_)
         throw EDatabaseError(QStringLiteral("Transakcja jest już w toku"));
-    if (!database_ || !database_->Connected())
+    if (!database_ || !database_->Opened())
         throw EDatabaseError(QStringLiteral("Baza danych transakcji nie jest połączona"));
+    try {
+        begin();
+    } catch (const EDatabaseError&) {
+        // A connection lost since the last transaction (the server restarted) is made again,
+        // once; any other failure stands.
+        if (firebird::attachmentAlive(QSqlDatabase::database(connectionName_, false)))
+            throw;
+        detach();
+        database_->RestoreLostConnection();
+        begin();
+    }
+    active_ = true;
+}
+
+void TpFIBTransaction::begin()
+{
     if (connectionName_.isEmpty() || !QSqlDatabase::contains(connectionName_)) {
         static quint64 counter = 0;
         connectionName_ = database_->connectionName() + QStringLiteral("_tr%1").arg(++counter);
@@ -78,7 +95,6 @@ void TpFIBTransaction::StartTransaction()
         throw EDatabaseError(messageOf(db.lastError()));
     if (!db.transaction())
         throw EDatabaseError(messageOf(db.lastError()));
-    active_ = true;
 }
 
 void TpFIBTransaction::Commit()

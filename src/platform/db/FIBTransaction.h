@@ -32,7 +32,7 @@ public:
     void SetActive(bool active);
 
     // Each raises EDatabaseError: StartTransaction when one is in progress already or the
-    // database is not connected; Commit and Rollback when none is in progress, or with the
+    // database is not open (a lost connection it makes again, once, first); Commit and Rollback when none is in progress, or with the
     // engine's message. After a failed Commit or Rollback no transaction is in progress.
     void StartTransaction();
     void Commit();
@@ -46,6 +46,7 @@ Q_SIGNALS:
     void ending();
 
 private:
+    void begin();
     void end(bool commit);
     void detach();
 

@@ -3,7 +3,9 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlIdentifier.h"
 
+#include <QSqlDriver>
 #include <QStringList>
+#include <QVariant>
 #include <dlfcn.h>
 #include <ibase.h>
 
@@ -17,6 +19,7 @@ struct ClientApi {
     decltype(&isc_dsql_execute_immediate) executeImmediate = nullptr;
     decltype(&isc_detach_database) detachDatabase = nullptr;
     decltype(&fb_interpret) interpret = nullptr;
+    decltype(&isc_database_info) databaseInfo = nullptr;
     bool loaded() const { return executeImmediate && detachDatabase && interpret; }
 };
 
@@ -37,6 +40,7 @@ const ClientApi& clientApi()
             resolve(library, "isc_dsql_execute_immediate", loaded.executeImmediate);
             resolve(library, "isc_detach_database", loaded.detachDatabase);
             resolve(library, "fb_interpret", loaded.interpret);
+            resolve(library, "isc_database_info", loaded.databaseInfo);
         }
         return loaded;
     }();
@@ -96,6 +100,22 @@ void createDatabase(const QString& connection, const QString& user, const QStrin
         throw EDatabaseError(statusMessage(api, status));
     if (api.detachDatabase(status, &database))
         throw EDatabaseError(statusMessage(api, status));
+}
+
+bool attachmentAlive(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    const ClientApi& api = clientApi();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!api.databaseInfo || !handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return true; // cannot ask: taken as alive, as Qt takes it
+    isc_db_handle attachment = *static_cast<const isc_db_handle*>(handle.constData());
+    const char items[] = {isc_info_ods_version, isc_info_end};
+    char answer[32];
+    ISC_STATUS_ARRAY status{};
+    api.databaseInfo(status, &attachment, sizeof items, items, sizeof answer, answer);
+    return !(status[0] == 1 && status[1] != 0);
 }
 
 } // namespace platform::firebird

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 // Direct calls into the Firebird client library, for what Qt SQL cannot do.
@@ -13,5 +14,9 @@ QString connectionString(const QString& host, int port, const QString& path);
 // exists already, the folder is missing, the server refuses the login).
 void createDatabase(const QString& connection, const QString& user, const QString& password, const QString& charSet,
                     int pageSize);
+
+// Whether the engine still answers on the attachment of `db`: false once the connection is
+// lost (the server stopped or restarted), although Qt still reports it open.
+bool attachmentAlive(const QSqlDatabase& db);
 
 } // namespace platform::firebird
