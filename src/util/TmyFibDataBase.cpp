@@ -10,7 +10,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <initializer_list>
 #include <new>
 #include <optional>
 
