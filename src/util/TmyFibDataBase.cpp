@@ -180,7 +180,7 @@ T read(platform::TpFIBQuery& query, const Statement& statement, Bind bind, Read 
     return runCycle(query, statement, bind, readResult, giveFailure(failure));
 }
 
-// The first row's column `column`, or `noRow` when the select returned none.
+// What `get` reads from the first row, or `noRow` when the select returned none.
 template <class T, class Get>
 auto firstRow(T noRow, Get get)
 {

@@ -4,6 +4,7 @@
 #include "platform/db/FIBField.h"
 
 #include <QSqlError>
+#include <algorithm>
 
 namespace platform::statement {
 
