@@ -1,8 +1,11 @@
 #include "platform/NumberFormat.h"
 
+#include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -80,8 +83,9 @@ Pattern parse(const QString& pattern)
     return p;
 }
 
-// Decimal digits of |value| rounded half away from zero to `decimals` places.
-void splitDigits(extended value, int decimals, QString& intPart, QString& fracPart)
+// Decimal digits of |value| rounded half away from zero to `decimals` places, by printing
+// its exact binary expansion. Slow; serves the values the integer path below cannot hold.
+void splitDigitsPrinted(extended value, int decimals, QString& intPart, QString& fracPart)
 {
     // Enough digits to hold the exact binary expansion of every value that can round to
     // a non-zero result, so the tie test below sees the true digits.
@@ -117,16 +121,90 @@ void splitDigits(extended value, int decimals, QString& intPart, QString& fracPa
     intPart.remove(0, lead);
 }
 
-QString group(const QString& digits, QChar separator)
+__extension__ typedef unsigned __int128 Wide;
+
+// |value| x 10^decimals rounded half away from zero, computed exactly in integers from the
+// value's 64-bit mantissa; false when the result may not fit in 128 bits.
+bool scaledMagnitude(extended value, int decimals, Wide& result)
 {
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += digits[i];
+    static_assert(std::numeric_limits<extended>::digits == 64, "the mantissa is read as 64 bits");
+    constexpr int maxDecimals = 18; // 10^18 < 2^60, so mantissa x 10^18 < 2^124
+    if (decimals > maxDecimals)
+        return false;
+    int exponent = 0;
+    const extended fraction = std::frexp(std::fabs(value), &exponent);
+    if (fraction == 0) {
+        result = 0;
+        return true;
     }
-    return out;
+    // |value| = mantissa x 2^shift exactly.
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const int shift = exponent - 64;
+    Wide scaled = mantissa;
+    for (int i = 0; i < decimals; ++i)
+        scaled *= 10;
+    if (shift >= 0) {
+        // An exact whole number; it must stay below 2^127.
+        if (shift >= 64 || (scaled >> (127 - shift)) != 0)
+            return false;
+        result = scaled << shift;
+        return true;
+    }
+    const int drop = -shift;
+    if (drop >= 128) {
+        result = 0; // below half a unit of the last decimal, since scaled < 2^124
+        return true;
+    }
+    const Wide kept = scaled >> drop;
+    const Wide rest = scaled - (kept << drop);
+    const Wide half = Wide{1} << (drop - 1);
+    result = rest >= half ? kept + 1 : kept;
+    return true;
+}
+
+// Decimal digits, held without allocating for every number a pattern can write.
+using Digits = QVarLengthArray<QChar, 48>;
+
+// The integer digits of |value| rounded to `decimals` places (no leading zeros, none at all
+// for 0) and exactly `decimals` fraction digits.
+void splitDigits(extended value, int decimals, Digits& intPart, Digits& fracPart)
+{
+    Wide scaled = 0;
+    if (!scaledMagnitude(value, decimals, scaled)) {
+        QString printedInt, printedFrac;
+        splitDigitsPrinted(value, decimals, printedInt, printedFrac);
+        intPart.append(printedInt.constData(), printedInt.size());
+        fracPart.append(printedFrac.constData(), printedFrac.size());
+        return;
+    }
+    char16_t digits[64];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(scaled % 10));
+        scaled /= 10;
+    } while (scaled != 0);
+    while (n < decimals)
+        digits[n++] = u'0';
+    // Written least significant first; once reversed, the last `decimals` are the fraction.
+    std::reverse(digits, digits + n);
+    int lead = 0;
+    while (lead < n - decimals && digits[lead] == u'0')
+        ++lead;
+    intPart.append(reinterpret_cast<const QChar*>(digits + lead), n - decimals - lead);
+    fracPart.append(reinterpret_cast<const QChar*>(digits + n - decimals), decimals);
+}
+
+// Callers format with a handful of fixed patterns, so each thread keeps the ones it has
+// parsed, up to a bound for callers that build patterns on the fly.
+const Pattern& parsed(const QString& pattern)
+{
+    thread_local QHash<QString, Pattern> cache;
+    const auto found = cache.constFind(pattern);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 64)
+        cache.clear();
+    return *cache.insert(pattern, parse(pattern));
 }
 
 } // namespace
@@ -138,39 +216,49 @@ QString FormatFloat(const QString& pattern, extended value, const FormatSettings
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
-    const Pattern p = parse(pattern);
-    QString intPart, fracPart;
+    const Pattern& p = parsed(pattern);
+    Digits intPart, fracPart;
     splitDigits(value, p.maxFrac, intPart, fracPart);
     const bool isZero = intPart.isEmpty() && std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == u'0'; });
-    while (fracPart.size() > p.minFrac && fracPart.endsWith(u'0'))
-        fracPart.chop(1);
-    if (intPart.size() < p.minInt)
-        intPart = QString(p.minInt - intPart.size(), u'0') + intPart;
-    if (p.thousands)
-        intPart = group(intPart, settings.thousandSeparator);
-    const QString number = (value < 0 && !isZero ? QStringLiteral("-") : QString()) + intPart;
+    qsizetype fracSize = fracPart.size();
+    while (fracSize > p.minFrac && fracPart[fracSize - 1] == u'0')
+        --fracSize;
+    const qsizetype zeros = std::max<qsizetype>(0, p.minInt - intPart.size());
+    const qsizetype intSize = zeros + intPart.size();
+    const bool negative = value < 0 && !isZero;
 
     QString out;
+    out.reserve(pattern.size() + intSize + intSize / 3 + fracSize + 2);
     bool numberWritten = false;
+    // The integer digits, padded to the pattern's least count, with separators every three.
+    const auto writeNumber = [&] {
+        if (negative)
+            out += u'-';
+        for (qsizetype i = 0; i < intSize; ++i) {
+            if (p.thousands && i > 0 && (intSize - i) % 3 == 0)
+                out += settings.thousandSeparator;
+            out += i < zeros ? QChar(u'0') : intPart[i - zeros];
+        }
+        numberWritten = true;
+    };
     for (const Token& t : p.tokens) {
         switch (t.kind) {
         case Token::Literal:
             out += t.text;
             break;
         case Token::IntDigit:
+            if (!numberWritten)
+                writeNumber();
+            break;
         case Token::Thousands:
-            if (!numberWritten && t.kind == Token::IntDigit) {
-                out += number;
-                numberWritten = true;
-            }
             break;
         case Token::Decimal:
-            if (!numberWritten && p.hasDigits) {
-                out += number;
-                numberWritten = true;
+            if (!numberWritten && p.hasDigits)
+                writeNumber();
+            if (fracSize > 0) {
+                out += settings.decimalSeparator;
+                out.append(fracPart.constData(), fracSize);
             }
-            if (!fracPart.isEmpty())
-                out += settings.decimalSeparator + fracPart;
             break;
         case Token::FracDigit:
             break;

@@ -15,9 +15,58 @@ constexpr std::int32_t secondsPerDay = 86400;
 // The length of one second in days as this system counts it (slightly more than 1/86400).
 constexpr platform::extended secondInDays = 0.000011574079L;
 
+// Builds a short text in a fixed buffer, so that a duration costs one allocation.
+class ShortText {
+public:
+    // v in decimal with at least `width` digits, a minus sign before them when negative;
+    // what the number-format pattern of `width` zeros writes for a whole number.
+    ShortText& number(std::int64_t v, int width = 1)
+    {
+        std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        char16_t digits[20];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (n < width)
+            digits[n++] = u'0';
+        if (v < 0)
+            put(u'-');
+        while (n > 0)
+            put(digits[--n]);
+        return *this;
+    }
+
+    ShortText& put(char16_t c)
+    {
+        buffer_[size_++] = c;
+        return *this;
+    }
+
+    QString text() const { return QString(reinterpret_cast<const QChar*>(buffer_), size_); }
+
+private:
+    // Room for "-9223372036854775808D -596523:-59:-59" and more.
+    char16_t buffer_[64];
+    int size_ = 0;
+};
+
 QString twoDigits(std::int64_t v)
 {
-    return platform::FormatFloat(QStringLiteral("00"), static_cast<platform::extended>(v), platform::FormatSettings::c());
+    return ShortText().number(v, 2).text();
+}
+
+// hh:mm:ss of s seconds, hours limited to 999.
+ShortText& appendGMS(ShortText& out, std::int32_t s)
+{
+    std::int64_t hours = s / 3600;
+    const std::int32_t rest = s - static_cast<std::int32_t>(hours) * 3600;
+    const std::int32_t minutes = rest / 60;
+    const std::int32_t seconds = rest - minutes * 60;
+    if (hours > 999)
+        hours = 999;
+    return out.number(hours, 2).put(u':').number(minutes, 2).put(u':').number(seconds, 2);
 }
 
 struct DateParts {
@@ -57,13 +106,8 @@ bool readField(QStringView text, int& value)
 
 QString Tmytime::SecToGMS(std::int32_t s)
 {
-    std::int64_t hours = s / 3600;
-    const std::int32_t rest = s - static_cast<std::int32_t>(hours) * 3600;
-    const std::int32_t minutes = rest / 60;
-    const std::int32_t seconds = rest - minutes * 60;
-    if (hours > 999)
-        hours = 999;
-    return twoDigits(hours) + u':' + twoDigits(minutes) + u':' + twoDigits(seconds);
+    ShortText out;
+    return appendGMS(out, s).text();
 }
 
 QString Tmytime::SecTcDGM(std::int32_t s)
@@ -75,10 +119,13 @@ QString Tmytime::SecTcDGM64(std::int64_t s)
 {
     if (s <= 0)
         return QStringLiteral("00:00:00");
-    if (s <= secondsPerDay)
-        return SecToGMS(static_cast<std::int32_t>(s));
-    const std::int64_t days = s / secondsPerDay;
-    return QString::number(days) + QStringLiteral("D ") + SecToGMS(static_cast<std::int32_t>(s - days * secondsPerDay));
+    ShortText out;
+    if (s > secondsPerDay) {
+        const std::int64_t days = s / secondsPerDay;
+        out.number(days).put(u'D').put(u' ');
+        s -= days * secondsPerDay;
+    }
+    return appendGMS(out, static_cast<std::int32_t>(s)).text();
 }
 
 QString Tmytime::SecTcDGM2(std::int32_t s)
