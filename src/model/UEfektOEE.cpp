@@ -5,145 +5,166 @@
 #include "util/Tmysystem.h"
 #include "util/Tmytime.h"
 
+#include <QStringBuilder>
+
 using platform::add32;
 using platform::sub32;
 
 namespace {
 
-QString T(std::int32_t seconds) { return Tmytime::SecTcDGM(seconds); }
-QString B(std::int32_t seconds) { return u'[' + T(seconds) + u']'; }
-float P(std::int64_t whole, std::int64_t part) { return Tmysystem::procent(whole, part); }
-QString F(const char* pattern, platform::extended v) { return platform::FormatFloat(QString::fromLatin1(pattern), v); }
+// The formulas' helpers (T, B, P and F where the calculation is written down).
+// T: a duration as text.
+QString durationText(std::int32_t seconds) { return Tmytime::SecTcDGM(seconds); }
+// B: a duration in brackets.
+QString bracketedDuration(std::int32_t seconds) { return u'[' % durationText(seconds) % u']'; }
+// P: part as a percentage of whole.
+float percentOf(std::int64_t whole, std::int64_t part) { return Tmysystem::procent(whole, part); }
+// F: a number in a number-format pattern, with the user's separators.
+QString formatted(const QString& pattern, platform::extended v, const platform::FormatSettings& settings)
+{
+    return platform::FormatFloat(pattern, v, settings);
+}
 
-const QString blueOpen = QStringLiteral("<font color=\"clblue\" ><b>");
-const QString redOpen = QStringLiteral("<font color=\"clred\" ><b>");
-const QString close = QStringLiteral("</b></font>");
+// Mark-up pieces, built once: the formulas are rebuilt on every keystroke.
 const QString indent = QStringLiteral("<ind=\"170\">");
 
-QString blue(const QString& s) { return blueOpen + s + close; }
-QString red(const QString& s) { return redOpen + s + close; }
+QString blue(const QString& s) { return QStringLiteral("<font color=\"clblue\" ><b>") % s % QStringLiteral("</b></font>"); }
+QString red(const QString& s) { return QStringLiteral("<font color=\"clred\" ><b>") % s % QStringLiteral("</b></font>"); }
 
-bool isAboveNormMode(std::int32_t mode) { return mode == 2 || mode == 3; }
+const QString operatingName = blue(QStringLiteral("Cz.Operacyjny"));
+const QString orderedName = blue(QStringLiteral("Cz.Zamówiony"));
+const QString plannedName = red(QStringLiteral("Cz.P. Planowanego"));
+const QString availableName = blue(QStringLiteral("Cz.Dostępny"));
+const QString breakdownsName = red(QStringLiteral("Cz.Awarii"));
+const QString unplannedName = red(QStringLiteral("Cz.P.NiePlanowego"));
+const QString utilisationName = blue(QStringLiteral("Cz.Wykorzystania"));
+const QString qualityName = blue(QStringLiteral("Jakość"));
+const QString rejectsName = red(QStringLiteral("Braki"));
+const QString workingAboveAvailable =
+    QStringLiteral("<br>") % red(QStringLiteral(" Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci ")) % QStringLiteral(" !!");
+const QString rejectsAboveProduced = QStringLiteral("<br>!! ") % red(QStringLiteral("  Braki > Produkt ")) % QStringLiteral(" !!");
 
-// The changeover item of a formula, in its plain and its mark-up form.
-void appendChangeover(QString& plain, QString& markup, const QString& plainName, const QString& markupName,
-                      std::int32_t seconds)
+bool isAboveNormMode(std::int32_t mode)
 {
-    plain += QStringLiteral(" - ") + plainName + QStringLiteral(" [") + T(seconds) + u']';
-    markup += QStringLiteral(" - ") + blue(markupName) + QStringLiteral(" [") + T(seconds) + u']';
+    return mode == TEfektOEE::ChangeoverAboveNorm || mode == TEfektOEE::ChangeoverAboveNormToo;
 }
+
+// The changeover item of a formula: its plain and its mark-up name, and its time.
+struct ChangeoverItem {
+    QString plainName;
+    QString markupName;
+    std::int32_t seconds = 0;
+
+    bool present() const { return !plainName.isEmpty(); }
+    void appendTo(QString& plain, QString& markup) const
+    {
+        if (!present())
+            return;
+        const QString time = bracketedDuration(seconds);
+        plain += QStringLiteral(" - ") % plainName % u' ' % time;
+        markup += QStringLiteral(" - ") % blue(markupName) % u' ' % time;
+    }
+};
 
 } // namespace
 
 void TEfektOEE::policz()
 {
-    info.CzasZamowionyAsTxt = T(dWe.CzasZamowiony);
-    operatingTime();
-    availability();
-    utilisation();
-    quality();
-    overall();
+    const auto settings = platform::FormatSettings::current();
+    info.CzasZamowionyAsTxt = durationText(dWe.CzasZamowiony);
+    operatingTime(settings);
+    availability(settings);
+    utilisation(settings);
+    quality(settings);
+    overall(settings);
     info.LegendaTXT = QStringLiteral("CZam - czas zamówiony\n\rCOp - Czas operacyjny\n\rPPn - Postój planowany\n\r"
                                      "PNPn - Postój nie planowany\n\rOptCP - Optymalny czas przezbrajania");
 }
 
-void TEfektOEE::operatingTime()
+void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
 {
-    std::int32_t planned = dWe.CSPostojuP;
-    QString plain = QStringLiteral("Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego [") + T(dWe.CSPostojuP) + u']';
-    QString markup = blue(QStringLiteral("Cz.Operacyjny")) + QStringLiteral(" $$1 =$$i ") + blue(QStringLiteral("Cz.Zamówiony"))
-        + QStringLiteral(" $$2 - ") + red(QStringLiteral("Cz.P. Planowanego")) + QStringLiteral(" [") + T(dWe.CSPostojuP) + u']';
-
-    std::int32_t k = 0;
+    ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverNotLoss) {
-        k = dWe.CSPrzezbrajania;
-        appendChangeover(plain, markup, QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), k);
+        item = {QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania};
     } else if (isAboveNormMode(TrybStratyPrzezbrajania)) {
-        k = dWe.CSPrzezbrajania < dWe.OptymalnyCzas_P ? dWe.CSPrzezbrajania : dWe.OptymalnyCzas_P;
-        appendChangeover(plain, markup, QStringLiteral("NCzPzb"), QStringLiteral("Normatywny Cz. Przezbr."), k);
+        item = {QStringLiteral("NCzPzb"), QStringLiteral("Normatywny Cz. Przezbr."),
+                dWe.CSPrzezbrajania < dWe.OptymalnyCzas_P ? dWe.CSPrzezbrajania : dWe.OptymalnyCzas_P};
     }
-    planned = add32(planned, k);
+    const std::int32_t planned = add32(dWe.CSPostojuP, item.seconds);
     dWy.CzasOperacyjny = sub32(dWe.CzasZamowiony, planned);
 
-    dWy.CzasOperacyjnyProcent = P(dWe.CzasZamowiony, dWy.CzasOperacyjny);
-    dWy.CzasOperacyjnyProcentTXT = F("#00.00%", dWy.CzasOperacyjnyProcent);
-    info.CzasOperacyjnySkladniki = plain;
+    dWy.CzasOperacyjnyProcent = percentOf(dWe.CzasZamowiony, dWy.CzasOperacyjny);
+    dWy.CzasOperacyjnyProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.CzasOperacyjnyProcent, settings);
+    dWy.CzasOperacyjnyAsTxt = durationText(dWy.CzasOperacyjny);
 
-    markup = TmyStr::MyStringReplace(markup, QStringLiteral("$$1"), B(dWy.CzasOperacyjny));
-    markup = TmyStr::MyStringReplace(markup, QStringLiteral("$$2"), B(dWe.CzasZamowiony));
-    markup = TmyStr::MyStringReplace(markup, QStringLiteral("$$i"), indent);
+    const QString plannedTime = bracketedDuration(dWe.CSPostojuP);
+    QString plain = QStringLiteral("Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego ") % plannedTime;
+    QString markup = operatingName % u' ' % bracketedDuration(dWy.CzasOperacyjny) % QStringLiteral(" =") % indent % u' '
+        % orderedName % u' ' % bracketedDuration(dWe.CzasZamowiony) % QStringLiteral(" - ") % plannedName % u' ' % plannedTime;
+    item.appendTo(plain, markup);
+    info.CzasOperacyjnySkladniki = plain;
     info.CzasOperacyjnySkladnikiHTML = markup;
-    dWy.CzasOperacyjnyAsTxt = T(dWy.CzasOperacyjny);
 }
 
-void TEfektOEE::availability()
+void TEfektOEE::availability(const platform::FormatSettings& settings)
 {
-    std::int32_t losses = add32(dWe.CSAwarii, dWe.CSPostojuNP);
-    QString plain = QStringLiteral("CzDost = CzOp - CzAw [") + T(dWe.CSAwarii) + QStringLiteral("] - CzPNp [")
-        + T(dWe.CSPostojuNP) + u']';
-    QString markup = blue(QStringLiteral("Cz.Dostępny")) + QStringLiteral(" $$1 =$$i ") + blue(QStringLiteral("Cz.Operacyjny"))
-        + QStringLiteral(" $$2 - ") + red(QStringLiteral("Cz.Awarii")) + QStringLiteral(" [") + T(dWe.CSAwarii)
-        + QStringLiteral("] - ") + red(QStringLiteral("Cz.P.NiePlanowego")) + QStringLiteral(" [") + T(dWe.CSPostojuNP) + u']';
-
-    std::int32_t e = 0;
+    ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverLoss) {
-        e = dWe.CSPrzezbrajania;
-        appendChangeover(plain, markup, QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), e);
+        item = {QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania};
     } else if (isAboveNormMode(TrybStratyPrzezbrajania) && dWe.CSPrzezbrajania >= dWe.OptymalnyCzas_P) {
-        e = sub32(dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P);
-        appendChangeover(plain, markup, QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."), e);
+        item = {QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."),
+                sub32(dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P)};
     }
-    losses = add32(losses, e);
+    const std::int32_t losses = add32(add32(dWe.CSAwarii, dWe.CSPostojuNP), item.seconds);
     dWy.DostepnoscCzas = sub32(dWy.CzasOperacyjny, losses);
 
-    dWy.DostepnoscProcent = platform::single(100 - platform::extended{P(dWy.CzasOperacyjny, losses)});
-    dWy.DostepnoscProcentTXT = F("#00.00%", dWy.DostepnoscProcent);
-    info.DostepnoscSkladniki = plain;
+    dWy.DostepnoscProcent = platform::single(100 - platform::extended{percentOf(dWy.CzasOperacyjny, losses)});
+    dWy.DostepnoscProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.DostepnoscProcent, settings);
 
-    markup = TmyStr::MyStringReplace(markup, QStringLiteral("$$2"), B(dWy.CzasOperacyjny));
-    markup = TmyStr::MyStringReplace(markup, QStringLiteral("$$1"), B(dWy.DostepnoscCzas));
-    markup = TmyStr::MyStringReplace(markup, QStringLiteral("$$i"), indent);
+    const QString breakdowns = bracketedDuration(dWe.CSAwarii), unplanned = bracketedDuration(dWe.CSPostojuNP);
+    QString plain = QStringLiteral("CzDost = CzOp - CzAw ") % breakdowns % QStringLiteral(" - CzPNp ") % unplanned;
+    QString markup = availableName % u' ' % bracketedDuration(dWy.DostepnoscCzas) % QStringLiteral(" =") % indent % u' '
+        % operatingName % u' ' % bracketedDuration(dWy.CzasOperacyjny) % QStringLiteral(" - ") % breakdownsName % u' '
+        % breakdowns % QStringLiteral(" - ") % unplannedName % u' ' % unplanned;
+    item.appendTo(plain, markup);
+    info.DostepnoscSkladniki = plain;
     info.DostepnoscSkladnikiHTML = markup;
 }
 
-void TEfektOEE::utilisation()
+void TEfektOEE::utilisation(const platform::FormatSettings& settings)
 {
     dWy.WykorzystanieStrata = sub32(dWy.DostepnoscCzas, dWe.CPracy);
     dWy.Wykorzystanie = dWe.CPracy;
-    dWy.WykorzystanieProcent = P(dWy.DostepnoscCzas, dWe.CPracy);
-    dWy.WykorzystanieProcentTXT = F("#00.00%", dWy.WykorzystanieProcent);
+    dWy.WykorzystanieProcent = percentOf(dWy.DostepnoscCzas, dWe.CPracy);
+    dWy.WykorzystanieProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.WykorzystanieProcent, settings);
 
-    const QString warning = dWe.CPracy > dWy.DostepnoscCzas
-        ? QStringLiteral("<br>") + red(QStringLiteral(" Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci ")) + QStringLiteral(" !!")
-        : QString();
-    info.WykorzystanieSkladnikiHTML = blue(QStringLiteral("Cz.Wykorzystania")) + QStringLiteral(" =") + indent
-        + QStringLiteral(" <b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> [") + T(dWe.CPracy) + u']' + warning;
-    info.WykorzystanieSkladniki = QStringLiteral("CzWK = CzPracy[") + T(dWe.CPracy) + u']';
+    const QString working = durationText(dWe.CPracy);
+    info.WykorzystanieSkladnikiHTML = utilisationName % QStringLiteral(" =") % indent
+        % QStringLiteral(" <b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> [") % working % u']'
+        % (dWe.CPracy > dWy.DostepnoscCzas ? workingAboveAvailable : QString());
+    info.WykorzystanieSkladniki = QStringLiteral("CzWK = CzPracy[") % working % u']';
 }
 
-void TEfektOEE::quality()
+void TEfektOEE::quality(const platform::FormatSettings& settings)
 {
     const float good = platform::single(platform::extended{dWe.Wykonane} - dWe.Braki);
     dWy.Jakosc = good < 0 ? 0.0f : good;
 
     if (dWe.Wykonane >= dWe.Braki)
-        dWy.JakoscProcent = platform::single(100 - platform::extended{P(platform::Round(dWe.Wykonane), platform::Round(dWe.Braki))});
+        dWy.JakoscProcent = platform::single(100 - platform::extended{percentOf(platform::Round(dWe.Wykonane), platform::Round(dWe.Braki))});
     else
         dWy.JakoscProcent = 0;
-    dWy.JakoscProcentStr = F("0.00%", dWy.JakoscProcent);
+    dWy.JakoscProcentStr = formatted(QStringLiteral("0.00%"), dWy.JakoscProcent, settings);
 
-    const QString warning = dWe.Braki > dWe.Wykonane
-        ? QStringLiteral("<br>!! ") + red(QStringLiteral("  Braki > Produkt ")) + QStringLiteral(" !!")
-        : QString();
-    info.JakoscSkladnikiHtml = blue(QStringLiteral("Jakość")) + QStringLiteral(" =  <b><font color=\"clblue\" >Produkt </b></font>[")
-        + F("0", dWe.Wykonane) + QStringLiteral("] - ") + red(QStringLiteral("Braki")) + QStringLiteral(" [") + F("0", dWe.Braki)
-        + u']' + warning;
+    info.JakoscSkladnikiHtml = qualityName % QStringLiteral(" =  <b><font color=\"clblue\" >Produkt </b></font>[")
+        % formatted(QStringLiteral("0"), dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName % QStringLiteral(" [")
+        % formatted(QStringLiteral("0"), dWe.Braki, settings) % u']' % (dWe.Braki > dWe.Wykonane ? rejectsAboveProduced : QString());
 }
 
-void TEfektOEE::overall()
+void TEfektOEE::overall(const platform::FormatSettings& settings)
 {
     const platform::extended oee = platform::extended{dWy.WykorzystanieProcent} / 100 * (platform::extended{dWy.DostepnoscProcent} / 100)
         * (platform::extended{dWy.JakoscProcent} / 100) * 100;
     dWy.OEE = platform::single(oee);
-    dWy.OEETXT = F("##0.00%", dWy.OEE);
+    dWy.OEETXT = formatted(QStringLiteral("##0.00%"), dWy.OEE, settings);
 }

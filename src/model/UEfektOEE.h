@@ -3,6 +3,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace platform {
+struct FormatSettings;
+}
+
 // Inputs of one production run. Times are whole seconds.
 struct Tefekt_dwe {
     std::int32_t CzasZamowiony = 0; // ordered time: the planned total production time
@@ -62,7 +66,8 @@ public:
     enum ChangeoverMode : std::int32_t {
         ChangeoverNotLoss = 0,   // deducted with the planned stoppages
         ChangeoverLoss = 1,      // an availability loss
-        ChangeoverAboveNorm = 2, // a loss above the normative time (3 behaves the same)
+        ChangeoverAboveNorm = 2, // a loss above the normative time
+        ChangeoverAboveNormToo = 3, // the same as ChangeoverAboveNorm
     };
 
     Tefekt_dwe dWe;
@@ -75,9 +80,10 @@ public:
     void policz();
 
 private:
-    void operatingTime();
-    void availability();
-    void utilisation();
-    void quality();
-    void overall();
+    // Each step formats its numbers with settings, read once per calculation.
+    void operatingTime(const platform::FormatSettings& settings);
+    void availability(const platform::FormatSettings& settings);
+    void utilisation(const platform::FormatSettings& settings);
+    void quality(const platform::FormatSettings& settings);
+    void overall(const platform::FormatSettings& settings);
 };

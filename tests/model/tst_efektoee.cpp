@@ -7,7 +7,7 @@
 
 namespace {
 
-// The main window's default inputs in seconds, changeover mode 2.
+// The main window's default inputs in seconds, changeover above the norm.
 TEfektOEE workedExample()
 {
     TEfektOEE e;
@@ -20,7 +20,7 @@ TEfektOEE workedExample()
     e.dWe.OptymalnyCzas_P = 900;
     e.dWe.Braki = 200;
     e.dWe.Wykonane = 9000;
-    e.TrybStratyPrzezbrajania = 2;
+    e.TrybStratyPrzezbrajania = TEfektOEE::ChangeoverAboveNorm;
     return e;
 }
 
@@ -138,27 +138,27 @@ void TestEfektOEE::changeoverModes_data()
     const QString noItemOp = QStringLiteral("Planowanego [00:35:00]");
     const QString noItemAv = QStringLiteral("CzPNp [00:10:00]");
     const QString noItemAvHtml = QStringLiteral("<b>Cz.P.NiePlanowego</b></font> [00:10:00]");
-    QTest::newRow("0 not a loss") << 0 << 1800 << 24900 << "86,46%" << 21600 << "86,75%" << "70,68%"
+    QTest::newRow("0 not a loss") << int{TEfektOEE::ChangeoverNotLoss} << 1800 << 24900 << "86,46%" << 21600 << "86,75%" << "70,68%"
                                   << "Planowanego [00:35:00] - CzPzb [00:30:00]" << noItemAv << noItemAvHtml;
-    QTest::newRow("1 a loss") << 1 << 1800 << 26700 << "92,71%" << 21600 << "80,90%" << "65,92%" << noItemOp
+    QTest::newRow("1 a loss") << int{TEfektOEE::ChangeoverLoss} << 1800 << 26700 << "92,71%" << 21600 << "80,90%" << "65,92%" << noItemOp
                               << "CzPNp [00:10:00] - CzPzb [00:30:00]"
                               << "<b>Cz.Przezbr.</b></font> [00:30:00]";
-    QTest::newRow("2 above norm") << 2 << 1800 << 25800 << "89,58%" << 21600 << "83,72%" << "68,22%"
+    QTest::newRow("2 above norm") << int{TEfektOEE::ChangeoverAboveNorm} << 1800 << 25800 << "89,58%" << 21600 << "83,72%" << "68,22%"
                                   << "NCzPzb [00:15:00]" << "PnCzPzb [00:15:00]"
                                   << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:15:00]";
-    QTest::newRow("3 as 2") << 3 << 1800 << 25800 << "89,58%" << 21600 << "83,72%" << "68,22%"
+    QTest::newRow("3 as 2") << int{TEfektOEE::ChangeoverAboveNormToo} << 1800 << 25800 << "89,58%" << 21600 << "83,72%" << "68,22%"
                             << "NCzPzb [00:15:00]" << "PnCzPzb [00:15:00]"
                             << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:15:00]";
     QTest::newRow("-1 ignored") << -1 << 1800 << 26700 << "92,71%" << 23400 << "87,64%" << "65,92%" << noItemOp
                                 << noItemAv << noItemAvHtml;
     QTest::newRow("4 ignored") << 4 << 1800 << 26700 << "92,71%" << 23400 << "87,64%" << "65,92%" << noItemOp
                                << noItemAv << noItemAvHtml;
-    QTest::newRow("2 with 2400") << 2 << 2400 << 25800 << "89,58%" << 21000 << "81,40%" << "68,22%"
+    QTest::newRow("2 with 2400") << int{TEfektOEE::ChangeoverAboveNorm} << 2400 << 25800 << "89,58%" << 21000 << "81,40%" << "68,22%"
                                  << "NCzPzb [00:15:00]" << "PnCzPzb [00:25:00]"
                                  << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:25:00]";
-    QTest::newRow("2 with 600") << 2 << 600 << 26100 << "90,63%" << 22800 << "87,36%" << "67,43%"
+    QTest::newRow("2 with 600") << int{TEfektOEE::ChangeoverAboveNorm} << 600 << 26100 << "90,63%" << 22800 << "87,36%" << "67,43%"
                                 << "NCzPzb [00:10:00]" << noItemAv << noItemAvHtml;
-    QTest::newRow("2 equal to norm") << 2 << 900 << 25800 << "89,58%" << 22500 << "87,21%" << "68,22%"
+    QTest::newRow("2 equal to norm") << int{TEfektOEE::ChangeoverAboveNorm} << 900 << 25800 << "89,58%" << 22500 << "87,21%" << "68,22%"
                                      << "NCzPzb [00:15:00]" << "PnCzPzb [00:00:00]"
                                      << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:00:00]";
 }
@@ -261,7 +261,7 @@ void TestEfektOEE::negativeOperatingTime()
 
 void TestEfektOEE::oeeIsWorkingOverOperatingTimesQuality()
 {
-    for (int mode = 0; mode <= 2; ++mode) {
+    for (const auto mode : {TEfektOEE::ChangeoverNotLoss, TEfektOEE::ChangeoverLoss, TEfektOEE::ChangeoverAboveNorm}) {
         for (int working : {6000, 18000, 21600}) {
             TEfektOEE e = workedExample();
             e.TrybStratyPrzezbrajania = mode;
@@ -297,11 +297,11 @@ void TestEfektOEE::sumsBeyond32BitsWrap()
     e.dWe.CSPrzezbrajania = INT32_MAX;
     e.dWe.OptymalnyCzas_P = INT32_MIN;
     e.dWe.CPracy = INT32_MIN;
-    for (int mode : {0, 1, 2}) {
+    for (const auto mode : {TEfektOEE::ChangeoverNotLoss, TEfektOEE::ChangeoverLoss, TEfektOEE::ChangeoverAboveNorm}) {
         e.TrybStratyPrzezbrajania = mode;
         e.policz(); // the sanitizer build traps any signed overflow here
     }
-    QCOMPARE(e.dWy.CzasOperacyjny, INT32_MIN + 1); // mode 2: k = INT32_MIN, planned wraps to -1
+    QCOMPARE(e.dWy.CzasOperacyjny, INT32_MIN + 1); // above the norm: k = INT32_MIN, planned wraps to -1
     QVERIFY(!e.dWy.OEETXT.isEmpty());
 }
 
