@@ -2,12 +2,15 @@
 
 #include "platform/Numbers.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/EllipseRows.h"
 #include "platform/gui/JpegImage.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -18,51 +21,73 @@ __extension__ typedef __int128 Wide;
 
 constexpr TColor invalidPixel = 0xFFFFFFFF;
 
-void fillRow(QImage& image, int y, int x0, int x1, QRgb rgb)
-{
-    uchar* row = image.scanLine(y);
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, 0xFF000000u | rgb);
-        break;
-    case QImage::Format_BGR888:
-        for (uchar* p = row + 3 * x0; p != row + 3 * x1; p += 3) {
-            p[0] = static_cast<uchar>(qBlue(rgb));
-            p[1] = static_cast<uchar>(qGreen(rgb));
-            p[2] = static_cast<uchar>(qRed(rgb));
+// Writes pixels of one colour straight into the image's rows: the format is resolved
+// once, so a run of pixels costs a store each.
+class PixelWriter {
+public:
+    PixelWriter(QImage& image, QRgb rgb)
+        : image_(image), rgb_(rgb), argb_(0xFF000000u | rgb), bits_(image.bits()), stride_(image.bytesPerLine())
+    {
+        switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied: layout_ = Layout::Xrgb32; break;
+        case QImage::Format_BGR888: layout_ = Layout::Bgr24; break;
+        case QImage::Format_RGB888: layout_ = Layout::Rgb24; break;
+        default: layout_ = Layout::Other; break;
         }
-        break;
-    case QImage::Format_RGB888:
-        for (uchar* p = row + 3 * x0; p != row + 3 * x1; p += 3) {
-            p[0] = static_cast<uchar>(qRed(rgb));
-            p[1] = static_cast<uchar>(qGreen(rgb));
-            p[2] = static_cast<uchar>(qBlue(rgb));
-        }
-        break;
-    default:
-        for (int x = x0; x < x1; ++x)
-            image.setPixelColor(x, y, QColor(rgb));
-        break;
     }
-}
 
-// The first covered column of row i of an ellipse inscribed in a w x h box, or w when
-// the row has no pixel. A pixel is covered when its centre lies inside or on the ellipse.
-std::int64_t ellipseGap(std::int64_t i, std::int64_t w, std::int64_t h)
+    // Columns [x0, x1) of row y, all inside the image.
+    void span(int y, int x0, int x1) const
+    {
+        uchar* row = bits_ + stride_ * y;
+        switch (layout_) {
+        case Layout::Xrgb32: std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, argb_); break;
+        case Layout::Bgr24: fill24(row, x0, x1, qBlue(rgb_), qGreen(rgb_), qRed(rgb_)); break;
+        case Layout::Rgb24: fill24(row, x0, x1, qRed(rgb_), qGreen(rgb_), qBlue(rgb_)); break;
+        case Layout::Other:
+            for (int x = x0; x < x1; ++x)
+                image_.setPixelColor(x, y, QColor(rgb_));
+            break;
+        }
+    }
+
+    bool isXrgb32() const { return layout_ == Layout::Xrgb32; }
+
+    void pixel(int x, int y) const
+    {
+        if (layout_ == Layout::Xrgb32)
+            reinterpret_cast<QRgb*>(bits_ + stride_ * y)[x] = argb_;
+        else
+            span(y, x, x + 1);
+    }
+
+private:
+    enum class Layout { Xrgb32, Bgr24, Rgb24, Other };
+
+    static void fill24(uchar* row, int x0, int x1, int first, int second, int third)
+    {
+        for (uchar* p = row + 3 * x0; p != row + 3 * x1; p += 3) {
+            p[0] = static_cast<uchar>(first);
+            p[1] = static_cast<uchar>(second);
+            p[2] = static_cast<uchar>(third);
+        }
+    }
+
+    QImage& image_;
+    QRgb rgb_;
+    QRgb argb_;
+    uchar* bits_;
+    qsizetype stride_;
+    Layout layout_ = Layout::Other;
+};
+
+// The least k with num / den <= k (den > 0).
+Wide ceilDiv(Wide num, Wide den)
 {
-    if (i < 0 || i >= h)
-        return w;
-    const long double a = static_cast<long double>(w) / 2;
-    const long double b = static_cast<long double>(h) / 2;
-    const long double u = std::fabs(static_cast<long double>(i) + 0.5L - b) / b;
-    if (u > 1)
-        return w;
-    const long double half = a * std::sqrt(1 - u * u);
-    auto j = static_cast<std::int64_t>(std::ceil(a - half - 0.5L));
-    j = std::max<std::int64_t>(j, 0);
-    return 2 * j > w - 1 ? w : j;
+    const Wide q = num / den;
+    return q * den < num ? q + 1 : q;
 }
 
 } // namespace
@@ -109,8 +134,9 @@ void TCanvas::fillDeviceRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, 
     y1 = std::min<std::int64_t>(y1, image_.height());
     if (x0 >= x1 || y0 >= y1)
         return;
+    const PixelWriter writer(image_, rgb);
     for (auto y = y0; y < y1; ++y)
-        fillRow(image_, static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), rgb);
+        writer.span(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
 }
 
 void TCanvas::FillRect(const TRect& r)
@@ -163,14 +189,27 @@ void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
     const QRgb brush = toQRgb(Brush.Color);
     const bool fill = Brush.Style == TBrushStyle::bsSolid;
     const auto first = std::max<std::int64_t>(0, -t), last = std::min<std::int64_t>(h, image_.height() - t);
+    if (first >= last) {
+        changed();
+        return;
+    }
+    // Each row's gap is needed for the row and for its pen's width of neighbours; rows
+    // outside the box have none.
+    const auto rowsFrom = std::max<std::int64_t>(0, first - pw), rowsTo = std::min<std::int64_t>(h, last + pw);
+    std::vector<std::int64_t> gaps(static_cast<std::size_t>(rowsTo - rowsFrom));
+    for (std::size_t k = 0; k < gaps.size(); ++k)
+        gaps[k] = EllipseRowGap(rowsFrom + static_cast<std::int64_t>(k), w, h);
+    const auto gapOf = [&](std::int64_t i) {
+        return i < rowsFrom || i >= rowsTo ? w : gaps[static_cast<std::size_t>(i - rowsFrom)];
+    };
     for (auto i = first; i < last; ++i) {
-        const auto gap = ellipseGap(i, w, h);
+        const auto gap = gapOf(i);
         if (gap == w)
             continue;
         // A pixel is inside the outline when the pen's width of neighbours on every side is covered too.
         auto inner = gap + pw;
-        for (std::int64_t k = 1; k <= pw; ++k)
-            inner = std::max({inner, ellipseGap(i - k, w, h), ellipseGap(i + k, w, h)});
+        for (std::int64_t k = 1; k <= pw && inner < w; ++k)
+            inner = std::max({inner, gapOf(i - k), gapOf(i + k)});
         const auto y = t + i;
         if (2 * inner > w - 1) {
             fillDeviceRect(l + gap, y, l + w - gap, y + 1, pen);
@@ -190,6 +229,16 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
     const std::int64_t dx = std::int64_t{to.X} - from.X, dy = std::int64_t{to.Y} - from.Y;
     if (dx == 0 && dy == 0)
         return;
+    // A pen wider than one pixel stamps a square centred on each pixel of the line.
+    const std::int64_t before = (width - 1) / 2, after = width / 2;
+    if (dx == 0 || dy == 0) {
+        // The stamps of a horizontal or vertical line make one rectangle.
+        const std::int64_t x1 = dx > 0 ? x0 + dx - 1 : x0 + (dx < 0 ? dx + 1 : 0);
+        const std::int64_t y1 = dy > 0 ? y0 + dy - 1 : y0 + (dy < 0 ? dy + 1 : 0);
+        fillDeviceRect(std::min(x0, x1) - before, std::min(y0, y1) - before, std::max(x0, x1) + after + 1,
+                       std::max(y0, y1) + after + 1, rgb);
+        return;
+    }
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const std::int64_t steps = xMajor ? std::abs(dx) : std::abs(dy);
     const std::int64_t minorSpan = xMajor ? std::abs(dy) : std::abs(dx);
@@ -198,10 +247,9 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
     const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
     const std::int64_t majorLimit = xMajor ? image_.width() : image_.height();
     const std::int64_t minorLimit = xMajor ? image_.height() : image_.width();
-    // A pen wider than one pixel stamps a square centred on each pixel of the line.
-    const std::int64_t before = (width - 1) / 2, after = width / 2;
 
-    // Only the steps whose stamp can touch the image are visited.
+    // Step k moves the minor coordinate by offset(k) = (2 k minorSpan + steps) div (2 steps),
+    // which never falls as k grows. Only the steps whose stamp can touch the image are visited.
     std::int64_t kFirst = 0, kLast = steps - 1;
     if (majorStep > 0) {
         kFirst = std::max(kFirst, -after - major0);
@@ -210,14 +258,56 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
         kFirst = std::max(kFirst, major0 - (majorLimit - 1 + before));
         kLast = std::min(kLast, major0 + after);
     }
+    // The offsets whose stamp reaches the image across the line.
+    const std::int64_t lowOffset = minorStep > 0 ? -after - minor0 : minor0 - (minorLimit - 1 + before);
+    const std::int64_t highOffset = minorStep > 0 ? minorLimit - 1 + before - minor0 : minor0 + after;
+    const Wide twoSteps = Wide{2} * steps, twoSpan = Wide{2} * minorSpan;
+    // offset(k) >= low  <=>  k >= (2 steps low - steps) / (2 minorSpan), and likewise for high + 1.
+    kFirst = static_cast<std::int64_t>(std::max<Wide>(kFirst, ceilDiv(twoSteps * lowOffset - steps, twoSpan)));
+    kLast = static_cast<std::int64_t>(std::min<Wide>(kLast, ceilDiv(twoSteps * (highOffset + 1) - steps, twoSpan) - 1));
+    if (kFirst > kLast)
+        return;
+
+    // The offset and the remainder of its division, carried from step to step.
+    const Wide start = Wide{2} * kFirst * minorSpan + steps;
+    auto offset = static_cast<std::int64_t>(start / twoSteps);
+    auto remainder = static_cast<std::int64_t>(start % twoSteps);
+    const auto twoStepsNarrow = static_cast<std::int64_t>(twoSteps), twoSpanNarrow = static_cast<std::int64_t>(twoSpan);
+    const PixelWriter writer(image_, rgb);
+    if (width == 1 && writer.isXrgb32()) {
+        // Walks the pixels by address: one step along the major axis, and one across it
+        // whenever the remainder carries.
+        const qsizetype stride = image_.bytesPerLine() / 4;
+        const qsizetype majorDelta = xMajor ? majorStep : majorStep * stride;
+        const qsizetype minorDelta = xMajor ? minorStep * stride : minorStep;
+        const std::int64_t major = major0 + majorStep * kFirst, minor = minor0 + minorStep * offset;
+        QRgb* const pixels = reinterpret_cast<QRgb*>(image_.bits());
+        qsizetype at = (xMajor ? minor : major) * stride + (xMajor ? major : minor);
+        const QRgb argb = 0xFF000000u | rgb;
+        for (auto k = kFirst; k <= kLast; ++k) {
+            pixels[at] = argb;
+            at += majorDelta;
+            remainder += twoSpanNarrow;
+            if (remainder >= twoStepsNarrow) {
+                remainder -= twoStepsNarrow;
+                at += minorDelta;
+            }
+        }
+        return;
+    }
     for (auto k = kFirst; k <= kLast; ++k) {
-        const auto offset = static_cast<std::int64_t>((Wide{2} * k * minorSpan + steps) / (Wide{2} * steps));
         const std::int64_t major = major0 + majorStep * k;
         const std::int64_t minor = minor0 + minorStep * offset;
-        if (minor + after < 0 || minor - before >= minorLimit)
-            continue;
         const std::int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-        fillDeviceRect(x - before, y - before, x + after + 1, y + after + 1, rgb);
+        if (width == 1)
+            writer.pixel(static_cast<int>(x), static_cast<int>(y));
+        else
+            fillDeviceRect(x - before, y - before, x + after + 1, y + after + 1, rgb);
+        remainder += twoSpanNarrow;
+        if (remainder >= twoStepsNarrow) {
+            remainder -= twoStepsNarrow;
+            ++offset;
+        }
     }
 }
 
@@ -298,6 +388,16 @@ void TCanvas::StretchDraw(const TRect& r, const QImage& picture)
     if (vl >= vr || vt >= vb)
         return;
     const QRect visible(static_cast<int>(vl), static_cast<int>(vt), static_cast<int>(vr - vl), static_cast<int>(vb - vt));
+    if (w == picture.width() && h == picture.height() && picture.format() == QImage::Format_RGB32 &&
+        image_.format() == QImage::Format_RGB32) {
+        // Opaque pixels of one format, unscaled: a copy of rows, as the painter would make.
+        const auto bytes = static_cast<std::size_t>(visible.width()) * 4;
+        for (int y = visible.top(); y <= visible.bottom(); ++y)
+            std::memcpy(image_.scanLine(y) + std::size_t{4} * static_cast<std::size_t>(visible.left()),
+                        picture.constScanLine(static_cast<int>(y - t)) + std::size_t{4} * static_cast<std::size_t>(vl - l), bytes);
+        changed();
+        return;
+    }
     QPainter painter(&image_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (w == picture.width() && h == picture.height()) {
