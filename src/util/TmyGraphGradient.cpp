@@ -3,10 +3,12 @@
 #include "platform/Numbers.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/EllipseRows.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 using platform::TColor;
 using platform::TRect;
@@ -69,11 +71,94 @@ private:
     float kB_;
 };
 
+// A row of an image covered by a shape: columns [left, right), empty when left >= right.
+struct Span {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+};
+
+// The pixels of the gradient's own off-screen bitmap (32 bits a pixel), for the styles
+// that paint many nested shapes: each shape writes only what the next smaller one will not
+// cover, so every pixel ends with the colour of the smallest shape covering it, as when
+// each shape is painted whole.
+class Picture {
+public:
+    explicit Picture(platform::TBitmap& bitmap) : width_(bitmap.Width())
+    {
+        const TRect area = bitmap.Canvas().ClipRect();
+        originX_ = area.Left;
+        originY_ = area.Top;
+        rows_.reserve(static_cast<std::size_t>(bitmap.Height()));
+        for (std::int32_t y = 0; y < bitmap.Height(); ++y)
+            rows_.push_back(reinterpret_cast<QRgb*>(bitmap.ScanLine(y)));
+    }
+
+    std::int32_t rows() const { return static_cast<std::int32_t>(rows_.size()); }
+    std::int64_t originX() const { return originX_; }
+    std::int64_t originY() const { return originY_; }
+
+    // Paints, in device coordinates, the part of row y's `outer` span outside `inner`.
+    void ring(std::int32_t y, Span outer, Span inner, TColor color) const
+    {
+        if (outer.left >= outer.right)
+            return;
+        if (inner.left >= inner.right)
+            inner = {outer.right, outer.right};
+        const QRgb pixel = 0xFF000000u | platform::toQRgb(color);
+        fill(y, outer.left, std::min(outer.right, inner.left), pixel);
+        fill(y, std::max(outer.left, inner.right), outer.right, pixel);
+    }
+
+private:
+    void fill(std::int32_t y, std::int64_t x0, std::int64_t x1, QRgb pixel) const
+    {
+        x0 = std::max<std::int64_t>(x0, 0);
+        x1 = std::min<std::int64_t>(x1, width_);
+        if (x0 >= x1)
+            return;
+        QRgb* const row = rows_[static_cast<std::size_t>(y)];
+        std::fill(row + x0, row + x1, pixel);
+    }
+
+    std::int32_t width_;
+    std::vector<QRgb*> rows_;
+    std::int64_t originX_ = 0;
+    std::int64_t originY_ = 0;
+};
+
+// The row spans, in device coordinates, of the filled ellipse the canvas draws in the box
+// (x1, y1)-(x2, y2).
+void ellipseSpans(const Picture& picture, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                  std::vector<Span>& spans)
+{
+    spans.assign(static_cast<std::size_t>(picture.rows()), Span{});
+    const std::int64_t left = std::min(x1, x2) - picture.originX(), top = std::min(y1, y2) - picture.originY();
+    const std::int64_t w = std::int64_t{std::max(x1, x2)} - std::min(x1, x2);
+    const std::int64_t h = std::int64_t{std::max(y1, y2)} - std::min(y1, y2);
+    if (w == 0 || h == 0)
+        return;
+    const std::int64_t from = std::max<std::int64_t>(0, top), to = std::min<std::int64_t>(picture.rows(), top + h);
+    if (from >= to)
+        return;
+    // Row i and row h - 1 - i share their gap, so each is computed once.
+    const auto mirror = [h](std::int64_t i) { return std::min(i, h - 1 - i); };
+    const std::int64_t lowest = std::min(mirror(from - top), mirror(to - 1 - top));
+    std::vector<std::int64_t> gaps(static_cast<std::size_t>(to - from), -1);
+    for (std::int64_t y = from; y < to; ++y) {
+        const std::int64_t m = mirror(y - top);
+        std::int64_t& gap = gaps[static_cast<std::size_t>(m - lowest)];
+        if (gap < 0)
+            gap = platform::EllipseRowGap(m, w, h);
+        if (gap != w)
+            spans[static_cast<std::size_t>(y)] = {left + gap, left + w - gap};
+    }
+}
+
 // Draws one style on the off-screen canvas, whose logical area is (0, 0)-(W, H).
 class GradientPainter {
 public:
-    GradientPainter(platform::TCanvas& canvas, std::int32_t w, std::int32_t h, TColor c1, TColor c2)
-        : cv_(canvas), w_(w), h_(h), c1_(c1), c2_(c2), from_(channelsOf(c1))
+    GradientPainter(platform::TBitmap& picture, std::int32_t w, std::int32_t h, TColor c1, TColor c2)
+        : picture_(picture), cv_(picture.Canvas()), w_(w), h_(h), c1_(c1), c2_(c2), from_(channelsOf(c1))
     {
         const Channels to = channelsOf(c2);
         delta_ = {to.r - from_.r, to.g - from_.g, to.b - from_.b};
@@ -189,10 +274,23 @@ private:
         const StepColours steps(from_, delta_, s_);
         penAndBrush(c2_);
         cv_.Rectangle(0, 0, w_, h_);
-        for (std::int64_t i = s_; i >= 1; --i) {
-            penAndBrush(steps.rounded(i));
+        const Picture picture(picture_);
+        const auto spansOf = [&](std::int64_t i, std::vector<Span>& spans) {
             const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
-            cv_.Ellipse(clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx), clip32(cy_ + ry));
+            ellipseSpans(picture, clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx), clip32(cy_ + ry), spans);
+        };
+        // From the largest ellipse to the smallest, each painted where the next does not reach.
+        std::vector<Span> outer, inner;
+        spansOf(s_, outer);
+        for (std::int64_t i = s_; i >= 1; --i) {
+            if (i > 1)
+                spansOf(i - 1, inner);
+            else
+                inner.assign(outer.size(), Span{});
+            const TColor colour = steps.rounded(i);
+            for (std::int32_t y = 0; y < picture.rows(); ++y)
+                picture.ring(y, outer[static_cast<std::size_t>(y)], inner[static_cast<std::size_t>(y)], colour);
+            outer.swap(inner);
         }
     }
 
@@ -200,10 +298,34 @@ private:
     {
         const float qx = platform::single(extended(w_) / s_ / 2), qy = platform::single(extended(h_) / s_ / 2);
         const StepColours steps(from_, delta_, s_);
-        for (std::int64_t i = s_; i >= 0; --i) {
-            penAndBrush(steps.rounded(i));
+        const auto boxOf = [&](std::int64_t i) {
             const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
-            cv_.Rectangle(clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx + 1), clip32(cy_ + ry + 1));
+            const std::int32_t x1 = clip32(cx_ - rx), y1 = clip32(cy_ - ry), x2 = clip32(cx_ + rx + 1),
+                               y2 = clip32(cy_ + ry + 1);
+            return TRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        };
+        // From the largest rectangle to the smallest, each painted where the next does not reach.
+        for (std::int64_t i = s_; i >= 0; --i) {
+            const TRect outer = boxOf(i);
+            if (outer.Left == outer.Right || outer.Top == outer.Bottom)
+                continue;
+            cv_.Brush.Color = steps.rounded(i);
+            if (i == 0) {
+                cv_.FillRect(outer);
+                continue;
+            }
+            const TRect inner = boxOf(i - 1);
+            if (inner.Left == inner.Right || inner.Top == inner.Bottom) {
+                cv_.FillRect(outer);
+                continue;
+            }
+            const std::int32_t middleTop = std::max(outer.Top, inner.Top), middleBottom = std::min(outer.Bottom, inner.Bottom);
+            cv_.FillRect(TRect{outer.Left, outer.Top, outer.Right, std::min(outer.Bottom, inner.Top)});
+            cv_.FillRect(TRect{outer.Left, std::max(outer.Top, inner.Bottom), outer.Right, outer.Bottom});
+            if (middleTop < middleBottom) {
+                cv_.FillRect(TRect{outer.Left, middleTop, std::min(outer.Right, inner.Left), middleBottom});
+                cv_.FillRect(TRect{std::max(outer.Left, inner.Right), middleTop, outer.Right, middleBottom});
+            }
         }
     }
 
@@ -254,6 +376,7 @@ private:
         }
     }
 
+    platform::TBitmap& picture_;
     platform::TCanvas& cv_;
     std::int32_t w_;
     std::int32_t h_;
@@ -289,7 +412,7 @@ void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, 
         image.Canvas().Pen.Color = image.Canvas().Brush.Color = ColFrom;
         image.Canvas().Rectangle(0, 0, w, h);
     } else {
-        GradientPainter(image.Canvas(), w, h, c1, c2).draw(Style);
+        GradientPainter(image, w, h, c1, c2).draw(Style);
     }
     if (!visible.IsEmpty())
         can.StretchDraw(visible, image);

@@ -7,6 +7,7 @@
 #include "util/TmyGraph.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPalette>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void emptyRectanglesFailOrDrawNothing_data();
     void emptyRectanglesFailOrDrawNothing();
     void gradientXYFramesAndLeavesAWhiteBrush();
+    void everyStyleKeepsItsPixels_data();
+    void everyStyleKeepsItsPixels();
 
     void grayScaleWeights_data();
     void grayScaleWeights();
@@ -298,6 +301,49 @@ void TestGraph::mirroredStylesPutColFromOnTheirAxis()
     QCOMPARE(middle.at(0, 1), RGB(0, 0, 80));
     QCOMPARE(middle.at(8, 1), RGB(0, 0, 80));
     QCOMPARE(middle.at(2, 1), middle.at(6, 1));
+}
+
+// Fingerprints of every style's pixels, on the main window's picture with the largest colour
+// step and on a small rectangle hanging over every edge: drawing may get faster, never different.
+void TestGraph::everyStyleKeepsItsPixels_data()
+{
+    QTest::addColumn<TGradientStyle>("style");
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<QByteArray>("clipped");
+    QTest::newRow("gsHorizontal1") << TGradientStyle::gsHorizontal1 << QByteArray("71a52d78f4fc65959e963a7b5a224573") << QByteArray("199e702da49f6d78d018eee5e865b791");
+    QTest::newRow("gsHorizontal2") << TGradientStyle::gsHorizontal2 << QByteArray("8068dfbb584e5a619945a58df0d2f68d") << QByteArray("beb4994e0f2534b1556604d1e6996919");
+    QTest::newRow("gsHorizontal3") << TGradientStyle::gsHorizontal3 << QByteArray("514fcf97bd2c604baef1714d186ec39b") << QByteArray("1382a3f047e56838f53763fe81e7284b");
+    QTest::newRow("gsVertical1") << TGradientStyle::gsVertical1 << QByteArray("ad620598606e41f7e3b3104001279926") << QByteArray("b6598d6395d7721dad5630a3eeb9adcf");
+    QTest::newRow("gsVertical2") << TGradientStyle::gsVertical2 << QByteArray("86a20093addbc5b4455f8734f79f1dd0") << QByteArray("38eb8d627db9c2d775429928c880aed7");
+    QTest::newRow("gsVertical3") << TGradientStyle::gsVertical3 << QByteArray("93ad2d28ecd6dfecb807d0aa8894cd76") << QByteArray("95f87ea8668e9b37fc4e141e1ab6dc9e");
+    QTest::newRow("gsElliptic1") << TGradientStyle::gsElliptic1 << QByteArray("007295185fd991030a81fbcd2dcc4be9") << QByteArray("a8f0bcb37f5fa167a5e461a764c04b50");
+    QTest::newRow("gsElliptic2") << TGradientStyle::gsElliptic2 << QByteArray("68949eda79e9f2d71311c28ff768ea78") << QByteArray("c418f052f421eb0e2586990f0f169f9e");
+    QTest::newRow("gsElliptic3") << TGradientStyle::gsElliptic3 << QByteArray("f8eaf93dfeabf495f3624b7b3cadfc4a") << QByteArray("f032543ee71581bc917cf2df3e7e56b5");
+    QTest::newRow("gsRectangle") << TGradientStyle::gsRectangle << QByteArray("ffe4ad81dbbedaee7602ca287de68c8d") << QByteArray("e4c2f474cc8444010e5b7936fdff96ec");
+    QTest::newRow("gsDiamond1") << TGradientStyle::gsDiamond1 << QByteArray("a1c84c82669748adf6405d6159bcc113") << QByteArray("8a2146159887e4d9310dc2563d33fc9a");
+    QTest::newRow("gsDiamond2") << TGradientStyle::gsDiamond2 << QByteArray("677323d07eabe066a1ae9543defe8214") << QByteArray("25ba7058de9a2d99c10f656da7f570cc");
+    QTest::newRow("gsTopLeft") << TGradientStyle::gsTopLeft << QByteArray("9633397b1eb264749497ebb0b56bb88f") << QByteArray("36c2a529544ca2f06197b62221d5566d");
+    QTest::newRow("gsTopRight") << TGradientStyle::gsTopRight << QByteArray("20d333376fae43a3c277cce18d67fd8e") << QByteArray("e13d4031e360dda0a548b39648f257b5");
+}
+
+void TestGraph::everyStyleKeepsItsPixels()
+{
+    QFETCH(TGradientStyle, style);
+    const auto fingerprint = [](const TBitmap& picture) {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        const QImage image = picture.image().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4));
+        return hash.result().toHex();
+    };
+    TBitmap whole;
+    whole.SetSize(943, 316);
+    TmyGraph::Gradient(whole.Canvas(), Rect(0, 0, 943, 316), clBlack, clWhite, style);
+    QTEST(fingerprint(whole), "whole");
+    TBitmap clipped;
+    clipped.SetSize(120, 75);
+    TmyGraph::Gradient(clipped.Canvas(), Rect(-7, -5, 113, 83), 0x0000B2, 0xFFFF00, style);
+    QTEST(fingerprint(clipped), "clipped");
 }
 
 void TestGraph::equalColoursFillInEveryStyle_data()
