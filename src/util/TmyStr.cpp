@@ -1,7 +1,10 @@
 #include "util/TmyStr.h"
 
+#include "platform/TextCompare.h"
+
 #include <QLocale>
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -143,11 +146,20 @@ QString TmyStr::WywalOstatniZnak(const QString& s, const QString& znak)
 
 void TmyStr::SL_Sort_RemoveDuplicate(platform::TStringList& sl)
 {
+    // A stable sort keeping the first of each run of equal strings gives what adding the
+    // strings one by one to a sorted list that ignores duplicates gives, in n log n.
+    const auto less = [&sl](int a, int b) { return platform::AnsiCompareText(sl.Strings(a), sl.Strings(b)) < 0; };
+    std::vector<int> order(static_cast<std::size_t>(sl.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), less);
     platform::TStringList unique;
-    unique.setSorted(true);
-    unique.setDuplicates(platform::TDuplicates::dupIgnore);
-    for (int i = 0; i < sl.Count(); ++i)
-        unique.AddObject(sl.Strings(i), sl.Objects(i));
+    int last = -1;
+    for (const int i : order) {
+        if (last < 0 || less(last, i)) {
+            unique.AddObject(sl.Strings(i), sl.Objects(i));
+            last = i;
+        }
+    }
     sl.Assign(unique);
 }
 
