@@ -36,6 +36,19 @@ void withTransparentText(platform::TCanvas& cv, std::int32_t x, std::int32_t y, 
 
 } // namespace
 
+TOEEChart TOEEChart::windowLayout(bool useCop)
+{
+    TOEEChart chart;
+    chart.bar_width = 650;
+    chart.full_name = true;
+    chart.draw_oee_label = false;
+    chart.use_cop = useCop;
+    // Two more rows share the picture when the time rows are drawn.
+    chart.bar_height = useCop ? 25 : 30;
+    chart.bar_o = useCop ? 3 : 5;
+    return chart;
+}
+
 void TOEEChart::SetValues(float aCop, float aDostepnosc, float aWykorzystanie, float aJakosc, float aOEE)
 {
     COP = atMost100(aCop);
@@ -86,12 +99,13 @@ void TOEEChart::DrawBar(std::int32_t percent, platform::TCanvas& cv, std::int32_
     }
 }
 
-QString TOEEChart::TagText(int kind, bool full) const
+QString TOEEChart::TagText(Row row, bool full) const
 {
     struct TagPattern {
         const char16_t* full;
         const char16_t* brief;
     };
+    // Both tables are indexed by Row.
     static constexpr TagPattern patterns[] = {
         {u"Czas Zamówiony: 100%", u"Z:100%"},
         {u"Czas Operacyjny: #0.00%", u"O:#0.0%"},
@@ -100,22 +114,25 @@ QString TOEEChart::TagText(int kind, bool full) const
         {u"JAKOŚĆ: #0.00%", u"J:#0.0%"},
     };
     const float values[] = {0, COP, Dostepnosc, Wykorzystanie, Jakosc};
+    const auto kind = static_cast<std::size_t>(row);
     const auto pattern = QString::fromUtf16(full ? patterns[kind].full : patterns[kind].brief);
-    return kind == 0 ? pattern : platform::FormatFloat(pattern, values[kind]);
+    return row == Row::Ordered ? pattern : platform::FormatFloat(pattern, values[kind]);
 }
 
 QString TOEEChart::Description() const
 {
     QStringList rows;
-    for (int kind = use_cop ? 0 : 2; kind <= 4; ++kind)
-        rows << TagText(kind, true);
+    for (const Row row : {Row::Ordered, Row::Operating, Row::Availability, Row::Utilisation, Row::Quality}) {
+        if (use_cop || (row != Row::Ordered && row != Row::Operating))
+            rows << TagText(row, true);
+    }
     return rows.join(u'\n');
 }
 
-void TOEEChart::DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, int kind) const
+void TOEEChart::DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, Row row) const
 {
     SetFont(cv, 9, platform::clBlack, false);
-    const QString text = TagText(kind, full_name);
+    const QString text = TagText(row, full_name);
     const std::int32_t w = full_name ? 160 : 65;
 
     cv.Pen.Color = platform::clBlack;
@@ -136,13 +153,13 @@ void TOEEChart::DrawOEE(platform::TCanvas& cv, std::int32_t aX, std::int32_t aY)
     if (use_cop) {
         DrawBox(cv, aX, y, add32(aX, bar_width), add32(aY, bar_cz_height), orderedTop, platform::clYellow,
                 platform::clBlack, true, TGradientStyle::gsHorizontal1);
-        DrawTag(cv, add32(aX, bar_width), y, cop_bar_height, 0);
+        DrawTag(cv, add32(aX, bar_width), y, cop_bar_height, Row::Ordered);
         SetFont(cv, 8, platform::clBlack, false);
         withTransparentText(cv, add32(aX, 4), add32(y, 2), z_label);
         y = add32(y, add32(bar_cz_height, bar_o));
 
         DrawBar(platform::Round32(COP), cv, aX, y, bar_height, bar_width, platform::clLime, platform::clSilver);
-        DrawTag(cv, add32(aX, bar_width), y, bar_height, 1);
+        DrawTag(cv, add32(aX, bar_width), y, bar_height, Row::Operating);
         y = add32(y, add32(bar_height, bar_o));
         l1 = keptLength(bar_width, COP);
     } else {
@@ -151,17 +168,17 @@ void TOEEChart::DrawOEE(platform::TCanvas& cv, std::int32_t aX, std::int32_t aY)
     l1 = std::min(l1, bar_width);
 
     DrawBar(platform::Round32(Dostepnosc), cv, aX, y, bar_height, l1, platform::clLime, platform::clRed);
-    DrawTag(cv, add32(aX, l1), y, bar_height, 2);
+    DrawTag(cv, add32(aX, l1), y, bar_height, Row::Availability);
     y = add32(y, add32(bar_height, bar_o));
 
     const std::int32_t l2 = keptLength(l1, Dostepnosc);
     DrawBar(platform::Round32(Wykorzystanie), cv, aX, y, bar_height, l2, platform::clLime, platform::clRed);
-    DrawTag(cv, add32(aX, l2), y, bar_height, 3);
+    DrawTag(cv, add32(aX, l2), y, bar_height, Row::Utilisation);
     y = add32(y, add32(bar_height, bar_o));
 
     const std::int32_t l3 = keptLength(l2, Wykorzystanie);
     DrawBar(platform::Round32(Jakosc), cv, aX, y, bar_height, l3, platform::clLime, platform::clRed);
-    DrawTag(cv, add32(aX, l3), y, bar_height, 4);
+    DrawTag(cv, add32(aX, l3), y, bar_height, Row::Quality);
 
     if (draw_oee_label) {
         SetFont(cv, oee_font_size, oee_font_color, true);

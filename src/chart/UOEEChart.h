@@ -30,6 +30,10 @@ public:
     bool use_cop = true; // whether the ordered-time and operating-time rows are drawn
     bool full_name = false; // long tag texts
 
+    // The settings the main window draws the chart with on its 943 x 316 picture: with the
+    // ordered-time and operating-time rows (useCop) or without them.
+    static TOEEChart windowLayout(bool useCop);
+
     // Operating time as a percentage of ordered time, availability, utilisation, quality
     // and OEE, in per cent; a value above 100 is stored as 100.
     void SetValues(float aCop, float aDostepnosc, float aWykorzystanie, float aJakosc, float aOEE);
@@ -43,14 +47,17 @@ public:
     QString Description() const;
 
 private:
+    // The rows of the cascade, top to bottom, each with a value tag.
+    enum class Row { Ordered, Operating, Availability, Utilisation, Quality };
+
     static void SetFont(platform::TCanvas& cv, std::int32_t size, TColor color, bool bold);
     static void DrawBox(platform::TCanvas& cv, std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, TColor colFrom, TColor colTo, TColor frameColor, bool framed,
                         TGradientStyle style);
     static void DrawBar(std::int32_t percent, platform::TCanvas& cv, std::int32_t x, std::int32_t y,
                         std::int32_t height, std::int32_t length, TColor fillColor, TColor backColor);
-    void DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, int kind) const;
-    QString TagText(int kind, bool full) const;
+    void DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, Row row) const;
+    QString TagText(Row row, bool full) const;
 
     float COP = 0;
     float Dostepnosc = 0;

@@ -65,18 +65,7 @@ void TForm1::Przelicz()
 
 void TForm1::drawChart(const TEfektOEE& oee, std::int32_t ordered)
 {
-    const bool omitTimeBase = CheckBox1->isChecked();
-    TOEEChart chart;
-    chart.bar_width = 650;
-    chart.bar_height = 30;
-    chart.bar_o = 5;
-    chart.draw_oee_label = false;
-    chart.full_name = true;
-    chart.use_cop = !omitTimeBase;
-    if (!omitTimeBase) {
-        chart.bar_height = 25;
-        chart.bar_o = 3;
-    }
+    TOEEChart chart = TOEEChart::windowLayout(!CheckBox1->isChecked());
     const Tefekt_wy& r = oee.dWy;
     chart.SetValues(r.CzasOperacyjnyProcent, r.DostepnoscProcent, r.WykorzystanieProcent, r.JakoscProcent, r.OEE);
     chart.z_label = QStringLiteral("czas zamówiony ") + duration(ordered);

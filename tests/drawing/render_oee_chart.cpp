@@ -36,13 +36,7 @@ int main(int argc, char** argv)
     platform::TCanvas& canvas = picture.Canvas();
     canvas.Rectangle(1, 1, 1300, 1300);
 
-    TOEEChart chart;
-    chart.bar_width = 650;
-    chart.full_name = true;
-    chart.draw_oee_label = false;
-    chart.use_cop = !args.contains(QStringLiteral("--without-cop"));
-    chart.bar_height = chart.use_cop ? 25 : 30;
-    chart.bar_o = chart.use_cop ? 3 : 5;
+    TOEEChart chart = TOEEChart::windowLayout(!args.contains(QStringLiteral("--without-cop")));
     chart.z_label = QStringLiteral("czas zamówiony 08:00:00");
     chart.SetValues(87.5f, 92.31f, 80.0f, 95.0f, 61.32f);
     chart.DrawOEE(canvas, 20, 10);
