@@ -1,6 +1,7 @@
 #include "platform/Message.h"
 #include "platform/gui/ErrorHandler.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ShownReport.h"
 #include "ui/Unit1.h"
 #include "util/ValtorX.h" // its start-up step has created Vsys before main runs
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     // Centred on the screen when shown.
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
+    new platform::ShownReport(form); // owned by form
     form.show();
     form.activateWindow(); // also where no window manager activates new windows
     return app.exec();

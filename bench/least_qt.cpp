@@ -1,0 +1,16 @@
+// The least Qt program the calculator's start-up is compared with: an application
+// showing one empty 971 x 677 widget, the size of the calculator's window.
+#include "platform/gui/ShownReport.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(971, 677);
+    new platform::ShownReport(window); // owned by window
+    window.show();
+    return app.exec();
+}

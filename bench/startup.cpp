@@ -1,0 +1,112 @@
+// Starts programs that report their first paint (OEE_REPORT_SHOWN) and measures, over
+// repeated runs, the time from starting one to its first shown window and its peak
+// resident memory. Runs the programs in turn so that both see the same machine load.
+//   startup RUNS PROGRAM...
+// Prints, for each program: its median time in milliseconds and median peak memory in KiB.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double milliseconds = 0;
+    long peakKiB = 0;
+};
+
+// One start of program; false when it did not report its first paint in time.
+bool measure(const char* program, Run& run)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        setenv("OEE_REPORT_SHOWN", "1", 1);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string received;
+    bool shown = false;
+    const auto deadline = start + std::chrono::seconds(30);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+        shown = received.find("shown\n") != std::string::npos;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    // Let it settle as a user would see it, then end it without its teardown.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    close(pipeFds[0]);
+    run.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    return shown;
+}
+
+template <typename T>
+T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: startup RUNS PROGRAM...\n", stderr);
+        return 2;
+    }
+    const int runs = std::max(1, std::atoi(argv[1]));
+    const int programs = argc - 2;
+    std::vector<std::vector<double>> times(static_cast<std::size_t>(programs));
+    std::vector<std::vector<long>> peaks(static_cast<std::size_t>(programs));
+    for (int r = 0; r < runs + 1; ++r) {
+        for (int p = 0; p < programs; ++p) {
+            Run run;
+            if (!measure(argv[p + 2], run)) {
+                std::fprintf(stderr, "%s did not show its window\n", argv[p + 2]);
+                return 1;
+            }
+            if (r > 0) { // the first round only warms the caches
+                times[static_cast<std::size_t>(p)].push_back(run.milliseconds);
+                peaks[static_cast<std::size_t>(p)].push_back(run.peakKiB);
+            }
+        }
+    }
+    for (int p = 0; p < programs; ++p)
+        std::printf("%s %.1f %ld\n", argv[p + 2], median(times[static_cast<std::size_t>(p)]),
+                    median(peaks[static_cast<std::size_t>(p)]));
+    return 0;
+}
