@@ -33,6 +33,10 @@ public:
     // lower case, or empty text.
     static QString GetNetworkName();
 
+    // The operations below that take a widget or a menu, and GetTaskBarHeight(), need Qt
+    // Widgets: they are defined in TmysystemGui.cpp (library oee_util_gui). Everything else,
+    // the rules on given sizes included, is in Tmysystem.cpp (library oee_util).
+
     // The height of a task bar at the top or the bottom of the primary screen, else 0.
     static int GetTaskBarHeight();
     // The same rule on a given work area and the height of the whole desktop.
