@@ -24,6 +24,8 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION science)
 # loaded at run time, so no linked library names them.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The window is laid out in pixels for Arial; Liberation Sans has the same metrics.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "Overall Equipment Effectiveness calculator for one production run
 ${OEE_PROGRAM_NAME} computes the Overall Equipment Effectiveness (OEE) of one
@@ -37,6 +39,8 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${OEE_DEV_PACKAGE})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # Static libraries: what a consumer needs are the Qt development files its configuration finds.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev (>= ${OEE_QT_MIN_VERSION})")
+# The database helper opens Firebird databases through Qt SQL's QIBASE driver.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_RECOMMENDS "libqt6sql6-ibase")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "utility library of ${OEE_PROGRAM_NAME} (development files)
 Static C++20 libraries on Qt 6 with durations, colours and gradients, images,
