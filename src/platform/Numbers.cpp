@@ -28,6 +28,18 @@ std::int64_t Round(extended x)
     return checkedToInt64(std::nearbyintl(x));
 }
 
+std::int64_t RoundSaturated(extended x)
+{
+    if (std::isnan(x))
+        return 0;
+    const extended r = std::nearbyintl(x);
+    if (r >= two63)
+        return INT64_MAX;
+    if (r < -two63)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(r);
+}
+
 std::int64_t Trunc(extended x)
 {
     return checkedToInt64(std::truncl(x));

@@ -17,6 +17,10 @@ std::int64_t Round(extended x);
 // Trunc toward zero. Raises EInvalidOp for NaN or a value outside the 64-bit range.
 std::int64_t Trunc(extended x);
 
+// Round half to even into the 64-bit range, saturating at its ends instead of raising;
+// NaN gives 0. For values shown as results, where an error would lose the whole text.
+std::int64_t RoundSaturated(extended x);
+
 // Round into a 32-bit result, wrapping like the 32-bit assignment of the original.
 std::int32_t Round32(extended x);
 

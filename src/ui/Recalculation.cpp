@@ -56,7 +56,7 @@ QString reserveAndLossText(const TEfektOEE& oee, std::int32_t orderedSeconds, do
     const QString ind150 = QStringLiteral("<ind=\"150\">");
     const QString ind250 = QStringLiteral("<ind=\"250\">");
     const QString endBr = QStringLiteral("</font><br>");
-    const std::int64_t recovery = platform::Round(extended{cycleSeconds} * rejects);
+    const std::int64_t recovery = platform::RoundSaturated(extended{cycleSeconds} * rejects);
     return QStringLiteral("Czas Operacyjny:") + ind150 + duration(r.CzasOperacyjny) + ind250
         + QStringLiteral("<font color=\"clGreen\">Rezerwa:") + duration(sub32(orderedSeconds, r.CzasOperacyjny)) + endBr
         + QStringLiteral("Czas Dostępny:") + ind150 + duration(r.DostepnoscCzas) + ind250

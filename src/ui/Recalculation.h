@@ -43,7 +43,8 @@ QString formulasText(const TEfektOEE& oee);
 QString breakdownText(std::int32_t breakdownSeconds, std::int32_t orderedSeconds, std::int32_t count);
 
 // Reserve and loss times and the time needed to remake the rejects: cycle time
-// (as displayed) times rejects.
+// (as displayed) times rejects, rounded into 64 bits and saturated there, so any value a
+// cycle-time field can read gives a duration and never an error.
 QString reserveAndLossText(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
 
 } // namespace recalculation

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTest>
 #include <cstring>
+#include <limits>
 
 using namespace recalculation;
 
@@ -141,6 +142,11 @@ void TestUiLogic::reserveAndLoss()
                             "Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"));
     // Very long cycles times many rejects leave 32 bits and are still shown as a duration.
     QVERIFY(reserveAndLossText(oee, t.ordered, 999999.0, 9999999).endsWith(QStringLiteral("115740613D 10:13:21")));
+    // Any cycle time the field can read gives a duration, saturated where 64 bits end.
+    const QString longest = QStringLiteral("106751991167300D 15:30:07");
+    QVERIFY(reserveAndLossText(oee, t.ordered, 1e20, 200).endsWith(longest));
+    QVERIFY(reserveAndLossText(oee, t.ordered, std::numeric_limits<double>::max(), INT32_MAX).endsWith(longest));
+    QVERIFY(reserveAndLossText(oee, t.ordered, -std::numeric_limits<double>::max(), INT32_MAX).endsWith(u">00:00:00"_qs));
     QCOMPARE(formulasText(oee), oee.info.CzasOperacyjnySkladnikiHTML + "<br>" + oee.info.DostepnoscSkladnikiHTML + "<br>"
                  + oee.info.WykorzystanieSkladnikiHTML + "<br>");
 }
