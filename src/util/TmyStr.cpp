@@ -9,6 +9,11 @@
 
 namespace {
 
+bool startsPair(const QString& text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+}
+
 // Upper case of each character of `text` on its own, so that a letter whose upper case
 // has another length (German sharp s, ligatures) still maps to exactly one source
 // character and positions in the source cannot shift.
@@ -17,7 +22,8 @@ std::vector<QString> foldEach(const QString& text, const QLocale& locale)
     std::vector<QString> folded;
     folded.reserve(static_cast<size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        // A lone surrogate is a character of its own.
+        const qsizetype len = startsPair(text, i) ? 2 : 1;
         folded.push_back(locale.toUpper(text.mid(i, len)));
         if (len == 2) {
             folded.push_back(QString()); // the low surrogate carries no text of its own
@@ -66,7 +72,7 @@ QString TmyStr::MyStringReplace(const QString& str, const QString& old, const QS
             matched += piece.size();
             if (matched == target.size()) {
                 // A surrogate pair is consumed whole.
-                if (j + 1 < n && str.at(j).isHighSurrogate())
+                if (startsPair(str, j))
                     ++j;
                 return j + 1 - start;
             }

@@ -123,6 +123,12 @@ void TestHolderAndDurations::replaceKeepsPositionsWhenUpperCaseGrows()
              QStringLiteral("Straße [7] x"));
     QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("aßb"), QStringLiteral("SS"), QStringLiteral("-")), QStringLiteral("a-b"));
     QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("aßb"), QStringLiteral("S"), QStringLiteral("-")), QStringLiteral("aßb"));
+
+    // A lone high surrogate is a character of its own, not half of a pair with what follows.
+    const QString lone(QChar(0xD800));
+    QCOMPARE(TmyStr::MyStringReplace(u"ß"_qs + lone + u"a"_qs, u"a"_qs, u"X"_qs), u"ß"_qs + lone + u"X"_qs);
+    QCOMPARE(TmyStr::MyStringReplace(u"ß"_qs + lone + u"bc"_qs, u"c"_qs, u"X"_qs), u"ß"_qs + lone + u"bX"_qs);
+    QCOMPARE(TmyStr::MyStringReplace(u"ß"_qs + lone, u"x"_qs, u"X"_qs), u"ß"_qs + lone);
 }
 
 QTEST_GUILESS_MAIN(TestHolderAndDurations)
