@@ -1,11 +1,14 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 
 #include <QTest>
 #include <cfloat>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 using namespace platform;
 
@@ -16,6 +19,11 @@ private Q_SLOTS:
     void roundHalfEven_data();
     void roundHalfEven();
     void roundAndTruncRejectNonNumbers();
+    void roundSaturates();
+    void readWholeNumber_data();
+    void readWholeNumber();
+    void readDecimalNumber_data();
+    void readDecimalNumber();
     void wrapping32();
     void integerDivision();
     void floatDivision();
@@ -58,6 +66,69 @@ void TestRuntime::roundAndTruncRejectNonNumbers()
     QCOMPARE(Round(-9223372036854775808.0L), INT64_MIN);
     // The 32-bit variant wraps the way a 32-bit assignment does.
     QCOMPARE(Round32(2147483648.0L), INT32_MIN);
+}
+
+void TestRuntime::roundSaturates()
+{
+    QCOMPARE(RoundSaturated(2.5L), 2);
+    QCOMPARE(RoundSaturated(1e19L), INT64_MAX);
+    QCOMPARE(RoundSaturated(-1e300L), INT64_MIN);
+    QCOMPARE(RoundSaturated(INFINITY), INT64_MAX);
+    QCOMPARE(RoundSaturated(NAN), 0);
+    QCOMPARE(RoundSaturated(-9223372036854775808.0L), INT64_MIN);
+}
+
+void TestRuntime::readWholeNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<std::int32_t>>("value");
+    const std::optional<std::int32_t> none;
+    QTest::newRow("digits") << u"480"_qs << std::optional<std::int32_t>(480);
+    QTest::newRow("sign and blanks") << u" -07 "_qs << std::optional<std::int32_t>(-7);
+    QTest::newRow("just past 32 bits") << u"2147483648"_qs << std::optional<std::int32_t>(INT32_MAX);
+    QTest::newRow("40 digits below") << u"-"_qs + QString(40, u'9') << std::optional<std::int32_t>(INT32_MIN);
+    QTest::newRow("leading zeros do not saturate") << QString(40, u'0') + u"12"_qs << std::optional<std::int32_t>(12);
+    QTest::newRow("Arabic-Indic digits") << u"\u0661\u0662"_qs << none;
+    QTest::newRow("full-width digits") << u"\uFF11"_qs << none;
+    QTest::newRow("NUL ends nothing") << QStringLiteral("3") + QChar(0) << none;
+    QTest::newRow("two signs") << u"+-1"_qs << none;
+    QTest::newRow("lone sign") << u"-"_qs << none;
+    QTest::newRow("blank inside") << u"1 2"_qs << none;
+}
+
+void TestRuntime::readWholeNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<std::int32_t>, value);
+    QCOMPARE(platform::readWholeNumber(text), value);
+}
+
+void TestRuntime::readDecimalNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("value");
+    const std::optional<double> none;
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("locale separator") << u"2;5"_qs << std::optional<double>(2.5);
+    QTest::newRow("point and comma too") << u"-0,25"_qs << std::optional<double>(-0.25);
+    QTest::newRow("exponent") << u"1.5e3"_qs << std::optional<double>(1500.0);
+    QTest::newRow("400 digits") << QString(400, u'9') << std::optional<double>(largest);
+    QTest::newRow("400 digits negative") << u"-"_qs + QString(400, u'9') + u",5"_qs << std::optional<double>(-largest);
+    QTest::newRow("exponent beyond double") << u"0.001e400"_qs << std::optional<double>(largest);
+    QTest::newRow("too small reads 0") << u"1e-400"_qs << std::optional<double>(0.0);
+    QTest::newRow("zeros then digits") << u"0."_qs + QString(400, u'0') + u"1"_qs << std::optional<double>(0.0);
+    QTest::newRow("two separators") << u"1,2.3"_qs << none;
+    QTest::newRow("other digit scripts") << u"\u0662,\u0665"_qs << none;
+    QTest::newRow("infinity is not a number") << u"inf"_qs << none;
+    QTest::newRow("bare exponent") << u"1e"_qs << none;
+    QTest::newRow("separator alone") << u","_qs << none;
+}
+
+void TestRuntime::readDecimalNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, value);
+    QCOMPARE(platform::readDecimalNumber(text, u';'), value);
 }
 
 void TestRuntime::wrapping32()

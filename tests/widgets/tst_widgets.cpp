@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -144,6 +145,11 @@ void TestWidgets::spinEditReadsItsText_data()
     QTest::newRow("plus sign and blanks") << u" +7 "_qs << 7;
     QTest::newRow("beyond 32 bits saturates") << u"99999999999"_qs << INT32_MAX;
     QTest::newRow("beyond 64 bits saturates") << u"-99999999999999999999999"_qs << INT32_MIN;
+    // Only ASCII digits make a number: other digit scripts read the minimum.
+    QTest::newRow("Arabic-Indic digits") << u"\u0661\u0662\u0663"_qs << 1;
+    QTest::newRow("full-width digits") << u"\uFF11\uFF12\uFF13"_qs << 1;
+    QTest::newRow("mixed scripts") << u"1\u0661"_qs << 1;
+    QTest::newRow("NUL inside") << QStringLiteral("3") + QChar(0) + QStringLiteral("\\") << 1;
 }
 
 void TestWidgets::spinEditReadsItsText()
@@ -303,6 +309,7 @@ void TestWidgets::advSpinEditReadsTheShownNumber_data()
     QTest::newRow("below the range is not clamped") << u"0"_qs << 0.0;
     QTest::newRow("empty reads 0") << QString() << 0.0;
     QTest::newRow("two separators is not a number") << u"1,2,3"_qs << 0.0;
+    QTest::newRow("other digit scripts are not a number") << u"\u0662,\u0665"_qs << 0.0;
 }
 
 void TestWidgets::advSpinEditReadsTheShownNumber()
@@ -348,6 +355,22 @@ void TestWidgets::advSpinEditStepsAndClampsOnFocusLoss()
     next->setPalette(palette);
     next->setValue(480);
     saveLook(*next, u"spin-edit"_qs);
+}
+
+void TestWidgets::advSpinEditKeepsASaneLength()
+{
+    auto* edit = addField<TAdvSpinEdit>(host_.get(), {10, 10, 77, 24});
+    auto* next = addField<TSpinEdit>(host_.get(), {10, 40, 77, 24});
+    focusAndWait(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString(100000, u'9'));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(edit->text().size() <= 24);
+    QVERIFY(edit->text().startsWith(u"9999999"_qs));
+    QVERIFY(edit->value() > 999999.0); // what the field shows, until it is left
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QTRY_VERIFY(next->hasFocus());
+    QCOMPARE(edit->text(), u"999999,00"_qs);
 }
 
 void TestWidgets::labelSizesItselfToItsText()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void advSpinEditReadsTheShownNumber_data();
     void advSpinEditReadsTheShownNumber();
     void advSpinEditStepsAndClampsOnFocusLoss();
+    void advSpinEditKeepsASaneLength();
 
     void labelSizesItselfToItsText();
     void labelOpensLinksOnLeftPress();

@@ -1,9 +1,9 @@
 #include "platform/gui/AdvSpinEdit.h"
 
 #include "platform/NumberFormat.h"
+#include "platform/NumberText.h"
 
 #include <QLineEdit>
-#include <QLocale>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
@@ -13,6 +13,7 @@ namespace platform {
 
 TAdvSpinEdit::TAdvSpinEdit(QWidget* parent) : SpinEditBase(parent)
 {
+    lineEdit()->setMaxLength(maxTextLength);
     setValue(min_);
 }
 
@@ -46,14 +47,10 @@ double TAdvSpinEdit::withPrecision(double value) const
 
 double TAdvSpinEdit::value() const
 {
-    QString t = text().trimmed();
-    t.replace(FormatSettings::current().decimalSeparator, u'.');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
+    const double v = readDecimalNumber(text(), FormatSettings::current().decimalSeparator).value_or(0.0);
     // Rounded as the field shows it once the typing is done, so that no read ever sees
     // more decimals than the field keeps.
-    return ok && std::isfinite(v) ? withPrecision(v) : 0.0;
+    return std::isfinite(v) ? withPrecision(v) : 0.0;
 }
 
 void TAdvSpinEdit::setValue(double value)

@@ -1,5 +1,6 @@
 #include "platform/gui/SpinEdit.h"
 
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 
 #include <QLineEdit>
@@ -23,16 +24,7 @@ void TSpinEdit::setRange(std::int32_t minimum, std::int32_t maximum)
 
 std::int32_t TSpinEdit::value() const
 {
-    const QString t = text().trimmed();
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    if (ok)
-        return saturate32(v);
-    // Digits beyond even 64 bits still make a number; anything else does not.
-    const QStringView digits = t.startsWith(u'-') || t.startsWith(u'+') ? QStringView(t).mid(1) : QStringView(t);
-    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
-        return t.startsWith(u'-') ? INT32_MIN : INT32_MAX;
-    return min_;
+    return readWholeNumber(text()).value_or(min_);
 }
 
 std::int32_t TSpinEdit::checkValue(std::int64_t value) const

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Whole-number spin edit. value() parses the text as it stands: the minimum when it is not
-// a number, no clamping (a number beyond 32 bits saturates); setValue() clamps to the range
+// Whole-number spin edit. value() parses the text as it stands (readWholeNumber): the
+// minimum when it is not a number, no clamping (a number beyond 32 bits saturates); setValue() clamps to the range
 // and writes the text. Stepping and leaving the field apply the range. With minimum and
 // maximum equal the range is open (the whole 32-bit range).
 class TSpinEdit : public SpinEditBase {

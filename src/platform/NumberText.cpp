@@ -1,0 +1,119 @@
+#include "platform/NumberText.h"
+
+#include <charconv>
+#include <limits>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The text without the blanks around it, and its sign taken off.
+struct Signed {
+    QStringView body;
+    bool negative = false;
+};
+
+Signed takeSign(QStringView text)
+{
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    return {text, negative};
+}
+
+} // namespace
+
+std::optional<std::int32_t> readWholeNumber(QStringView text)
+{
+    const auto [digits, negative] = takeSign(text);
+    if (digits.isEmpty())
+        return std::nullopt;
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t beyond32 = std::int64_t{INT32_MAX} + 2; // past both ends of the range
+    for (const QChar c : digits) {
+        if (!isAsciiDigit(c))
+            return std::nullopt;
+        if (magnitude < beyond32)
+            magnitude = magnitude * 10 + (c.unicode() - u'0');
+    }
+    const std::int64_t v = negative ? -magnitude : magnitude;
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
+
+std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator)
+{
+    const auto [body, negative] = takeSign(text);
+    // The number in the form std::from_chars reads, and the power of ten of its first
+    // significant digit, to tell an overflow from an underflow.
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(body.size()));
+    qsizetype i = 0;
+    qsizetype mantissaDigits = 0;
+    std::int64_t leadingPower = 0; // digits before the point from the first nonzero one, or minus the zeros after it
+    bool significant = false;
+    bool afterPoint = false;
+    for (; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (isAsciiDigit(c)) {
+            ++mantissaDigits;
+            if (c != u'0')
+                significant = true;
+            if (!afterPoint && significant)
+                ++leadingPower;
+            else if (afterPoint && !significant)
+                --leadingPower;
+            ascii += static_cast<char>(c.unicode());
+        } else if ((c == u'.' || c == u',' || c == decimalSeparator) && !afterPoint) {
+            afterPoint = true;
+            ascii += '.';
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    std::int64_t exponent = 0;
+    if (i < body.size()) {
+        if (body.at(i) != u'e' && body.at(i) != u'E')
+            return std::nullopt;
+        ascii += 'e';
+        ++i;
+        bool negativeExponent = false;
+        if (i < body.size() && (body.at(i) == u'-' || body.at(i) == u'+')) {
+            negativeExponent = body.at(i) == u'-';
+            ascii += static_cast<char>(body.at(i).unicode());
+            ++i;
+        }
+        if (i == body.size())
+            return std::nullopt;
+        for (; i < body.size(); ++i) {
+            const QChar c = body.at(i);
+            if (!isAsciiDigit(c))
+                return std::nullopt;
+            if (exponent < 1'000'000'000)
+                exponent = exponent * 10 + (c.unicode() - u'0');
+            ascii += static_cast<char>(c.unicode());
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (!significant)
+        return negative ? -0.0 : 0.0;
+
+    double v = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (error == std::errc::result_out_of_range)
+        v = leadingPower + exponent > 0 ? std::numeric_limits<double>::max() : 0.0;
+    else if (error != std::errc() || end != ascii.data() + ascii.size())
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+} // namespace platform

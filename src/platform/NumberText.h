@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QChar>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+// How the number fields read the text they show. Only ASCII digits make a number: a field
+// must never read a value the user cannot see in the digits typed.
+namespace platform {
+
+// Blanks around it, an optional sign and ASCII digits. A number beyond 32 bits saturates at
+// the 32-bit range; anything else is not a number.
+std::optional<std::int32_t> readWholeNumber(QStringView text);
+
+// Blanks around it, an optional sign, ASCII digits with at most one decimal separator ("."
+// , "," or `decimalSeparator`) and an optional exponent ("e" or "E", a sign and digits).
+// A number beyond the range of double saturates at the largest double of its sign; one too
+// small to represent reads as 0. Anything else is not a number.
+std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator);
+
+} // namespace platform
