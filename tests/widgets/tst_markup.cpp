@@ -113,6 +113,21 @@ void TestMarkup::plainTextKeepsEveryCharacter()
              u"Czas Dostępny:\t06:05:00\tStrata:00:30:00"_qs);
 }
 
+void TestMarkup::hostileTextParsesInOnePass()
+{
+    // Millions of characters that each start an entity or a tag: the parser must look only
+    // a bounded way ahead from each, or this alone would outlast the test's time limit.
+    const qsizetype n = 2'000'000;
+    QCOMPARE(plainText(QString(n, u'&') + u"&amp;"_qs), QString(n + 1, u'&'));
+    QString tags;
+    for (int i = 0; i < n / 4; ++i)
+        tags += u"<a\"<b"_qs;
+    QCOMPARE(plainText(tags), tags);
+    // An unterminated quote inside a tag falls back to the first '>'.
+    QCOMPARE(plainText(u"x<b title=\"y>z"_qs), u"xz"_qs);
+    QCOMPARE(plainText(u"x<b title=\"y<z>"_qs), u"x<b title=\"y"_qs);
+}
+
 void TestMarkup::indentMovesOnlyForward()
 {
     const Options options{arial(15), Qt::black, Qt::blue, 0};

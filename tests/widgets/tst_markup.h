@@ -9,6 +9,7 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void plainTextKeepsEveryCharacter();
+    void hostileTextParsesInOnePass();
     void indentMovesOnlyForward();
     void sizeFollowsLinesAndSpacing_data();
     void sizeFollowsLinesAndSpacing();

@@ -52,31 +52,56 @@ bool isNameChar(QChar c)
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
 }
 
-// The index of the '>' that ends the tag opened at `open`, honouring quoted values; an
+// Where the tag opened at each '<' ends: the index of its '>', honouring quoted values; an
 // unterminated quote falls back to the first '>'. -1 when the tag never ends, or when
-// another '<' comes first (then the first '<' was ordinary text).
-qsizetype tagEnd(const QString& s, qsizetype open)
-{
-    QChar quote;
-    for (qsizetype k = open + 1; k < s.size(); ++k) {
-        const QChar c = s.at(k);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return k;
-        } else if (c == u'<') {
-            return -1;
+// another '<' comes first (then the first '<' was ordinary text). Computed for the whole
+// text in one pass from its end, so that parsing stays linear however many '<' it holds.
+class TagEnds {
+public:
+    explicit TagEnds(const QString& s) : text_(s)
+    {
+        const qsizetype n = s.size();
+        // stop_[k]: scanning from k outside quotes, the index of the first '<' or '>', or
+        // never/unterminated. nextAngle_[k]: the first '<' or '>' at k or later, or -1.
+        stop_.assign(static_cast<size_t>(n + 1), never);
+        nextAngle_.assign(static_cast<size_t>(n + 1), -1);
+        qsizetype nextDouble = -1;
+        qsizetype nextSingle = -1;
+        for (qsizetype k = n - 1; k >= 0; --k) {
+            const QChar c = s.at(k);
+            const auto at = static_cast<size_t>(k);
+            nextAngle_[at] = (c == u'<' || c == u'>') ? k : nextAngle_[at + 1];
+            if (c == u'<' || c == u'>') {
+                stop_[at] = k;
+            } else if (c == u'"' || c == u'\'') {
+                const qsizetype close = c == u'"' ? nextDouble : nextSingle;
+                stop_[at] = close < 0 ? unterminated : stop_[static_cast<size_t>(close + 1)];
+            } else {
+                stop_[at] = stop_[at + 1];
+            }
+            if (c == u'"')
+                nextDouble = k;
+            else if (c == u'\'')
+                nextSingle = k;
         }
     }
-    if (quote.isNull())
-        return -1;
-    const qsizetype gt = s.indexOf(u'>', open + 1);
-    const qsizetype lt = s.indexOf(u'<', open + 1);
-    return lt >= 0 && lt < gt ? -1 : gt;
-}
+
+    qsizetype of(qsizetype open) const
+    {
+        const auto from = static_cast<size_t>(open + 1);
+        qsizetype stop = stop_[from];
+        if (stop == unterminated)
+            stop = nextAngle_[from];
+        return stop >= 0 && text_.at(stop) == u'>' ? stop : -1;
+    }
+
+private:
+    static constexpr qsizetype never = -1;
+    static constexpr qsizetype unterminated = -2;
+    std::vector<qsizetype> stop_;
+    std::vector<qsizetype> nextAngle_;
+    const QString& text_;
+};
 
 // A value after '=' starting at k: quoted (up to the closing quote or the end) or bare.
 QString readValue(const QString& body, qsizetype& k)
@@ -99,7 +124,7 @@ QString readValue(const QString& body, qsizetype& k)
     return body.mid(start, k - start);
 }
 
-std::optional<Tag> readTag(const QString& s, qsizetype open)
+std::optional<Tag> readTag(const QString& s, qsizetype open, const TagEnds& ends)
 {
     qsizetype j = open + 1;
     Tag tag;
@@ -109,7 +134,7 @@ std::optional<Tag> readTag(const QString& s, qsizetype open)
     }
     if (j >= s.size() || !isAsciiLetter(s.at(j)))
         return std::nullopt;
-    const qsizetype end = tagEnd(s, open);
+    const qsizetype end = ends.of(open);
     if (end < 0)
         return std::nullopt;
     qsizetype k = j;
@@ -157,9 +182,11 @@ struct Entity {
 
 std::optional<Entity> readEntity(const QString& s, qsizetype amp)
 {
-    const qsizetype semi = s.indexOf(u';', amp + 1);
-    if (semi < 0 || semi - amp > 12)
+    // Entities are short: look no further than the longest one for the ';'.
+    const qsizetype offset = QStringView(s).mid(amp + 1, 12).indexOf(u';');
+    if (offset < 0)
         return std::nullopt;
+    const qsizetype semi = amp + 1 + offset;
     const QString name = s.mid(amp + 1, semi - amp - 1);
     if (name.startsWith(u'#')) {
         bool ok = false;
@@ -188,11 +215,14 @@ class Parser {
 public:
     std::vector<Item> run(const QString& s)
     {
+        std::optional<TagEnds> ends;
         qsizetype i = 0;
         while (i < s.size()) {
             const QChar c = s.at(i);
             if (c == u'<') {
-                if (const std::optional<Tag> tag = readTag(s, i)) {
+                if (!ends)
+                    ends.emplace(s);
+                if (const std::optional<Tag> tag = readTag(s, i, *ends)) {
                     flush();
                     apply(*tag);
                     i = tag->end;
