@@ -8,7 +8,8 @@ namespace platform {
 
 // The application object with the default error handler: an exception that leaves an
 // event handler (a platform::Error or any std::exception) ends that handler only; its
-// message is reported through platform::ShowMessage and the event loop goes on.
+// message is reported through platform::ShowMessage and the event loop goes on. The
+// catch in notify() is the last resort: handlers should run under guarded() below.
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -27,5 +28,20 @@ public:
     static QString title();
     static void setTitle(const QString& title);
 };
+
+// Runs an event handler under the default error handler: an error ends the handler, is
+// reported, and the program goes on. Qt's Gui and Widgets libraries are built without
+// exception support, so an error unwinding through their frames would skip every
+// destructor there (leaking, and leaving their state half changed); our widgets emit
+// their signals through this, so that nothing a slot throws reaches those frames.
+template <typename Handler>
+void guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        TApplication::HandleException();
+    }
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/gui/HTMLComboBox.h"
 
 #include "platform/gui/Accessibility.h"
+#include "platform/gui/ErrorHandler.h"
 #include "platform/gui/HtmlMarkup.h"
 
 #include <QAbstractItemView>
@@ -73,7 +74,7 @@ THTMLComboBox::THTMLComboBox(QWidget* parent) : QComboBox(parent)
     setItemDelegate(new MarkupDelegate(this));
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (!silent_)
-            Q_EMIT changed();
+            guarded([this] { Q_EMIT changed(); });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gui/LinkWidget.h"
 
+#include "platform/gui/ErrorHandler.h"
+
 #include "platform/Shell.h"
 
 #include <QMouseEvent>
@@ -26,7 +28,7 @@ void LinkWidget::mousePressEvent(QMouseEvent* event)
 
 void LinkWidget::openLink(const QString& href)
 {
-    Q_EMIT linkClicked(href);
+    guarded([this, &href] { Q_EMIT linkClicked(href); });
     ShellOpen(QUrl(href, QUrl::TolerantMode));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gui/SpinEditBase.h"
 
 #include "platform/gui/Accessibility.h"
+#include "platform/gui/ErrorHandler.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -17,7 +18,7 @@ namespace platform {
 SpinEditBase::SpinEditBase(QWidget* parent) : QAbstractSpinBox(parent)
 {
     accessibility::install();
-    connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEditBase::changed);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { guarded([this] { Q_EMIT changed(); }); });
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { accessibility::announceValue(this); });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gui/XiButton.h"
 
 #include "platform/gui/Accessibility.h"
+#include "platform/gui/ErrorHandler.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@ TXiButton::TXiButton(QWidget* parent) : QAbstractButton(parent)
 {
     accessibility::install();
     setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] { guarded([this] { Q_EMIT clicked(); }); });
 }
 
 void TXiButton::setColorScheme(TColorScheme scheme)

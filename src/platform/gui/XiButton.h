@@ -67,6 +67,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+Q_SIGNALS:
+    // The button's click, relayed from QAbstractButton::clicked under the default error
+    // handler, so that an error in a click handler never unwinds through Qt's frames.
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
