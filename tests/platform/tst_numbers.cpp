@@ -85,6 +85,7 @@ void TestRuntime::readWholeNumber_data()
     const std::optional<std::int32_t> none;
     QTest::newRow("digits") << u"480"_qs << std::optional<std::int32_t>(480);
     QTest::newRow("sign and blanks") << u" -07 "_qs << std::optional<std::int32_t>(-7);
+    QTest::newRow("other blanks") << u"\u30001\u3000"_qs << std::optional<std::int32_t>(1);
     QTest::newRow("just past 32 bits") << u"2147483648"_qs << std::optional<std::int32_t>(INT32_MAX);
     QTest::newRow("40 digits below") << u"-"_qs + QString(40, u'9') << std::optional<std::int32_t>(INT32_MIN);
     QTest::newRow("leading zeros do not saturate") << QString(40, u'0') + u"12"_qs << std::optional<std::int32_t>(12);
