@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every byte is one character and survives the round trip.
     const QString text = platform::fromAnsi(bytes);
     FUZZ_CHECK(text.size() == bytes.size());
-    FUZZ_CHECK(platform::toAnsi(text) == bytes);
+    FUZZ_CHECK(platform::toAnsiKeepingUndefinedBytes(text) == bytes);
 
     // Any UTF-16 text gives one byte per character (a lone surrogate is one character).
     const QString any = fuzz::decode(data, size);

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(contents(fileName) == before);
         return 0;
     }
-    FUZZ_CHECK(Tmyfile::IniReadString(fileName, section, key) == value.trimmed().left(IniFile::MaxValueLength));
+    FUZZ_CHECK(Tmyfile::IniReadString(fileName, section, key) == value.left(IniFile::MaxValueLength));
     for (const auto& [entry, old] : others)
         FUZZ_CHECK(Tmyfile::IniReadString(fileName, entry.first, entry.second) == old);
     return 0;
