@@ -154,11 +154,14 @@ void ellipseSpans(const Picture& picture, std::int32_t x1, std::int32_t y1, std:
     }
 }
 
-// Draws one style on the off-screen canvas, whose logical area is (0, 0)-(W, H).
+// Draws one style on a canvas whose logical area is (0, 0)-(W, H): the off-screen picture's
+// own canvas, whose pixels the nested shapes write directly, or a painter's canvas (no
+// picture), where they are drawn as vector shapes.
 class GradientPainter {
 public:
-    GradientPainter(platform::TBitmap& picture, std::int32_t w, std::int32_t h, TColor c1, TColor c2)
-        : picture_(picture), cv_(picture.Canvas()), w_(w), h_(h), c1_(c1), c2_(c2), from_(channelsOf(c1))
+    GradientPainter(platform::TCanvas& canvas, platform::TBitmap* picture, std::int32_t w, std::int32_t h, TColor c1,
+                    TColor c2)
+        : picture_(picture), cv_(canvas), w_(w), h_(h), c1_(c1), c2_(c2), from_(channelsOf(c1))
     {
         const Channels to = channelsOf(c2);
         delta_ = {to.r - from_.r, to.g - from_.g, to.b - from_.b};
@@ -274,7 +277,15 @@ private:
         const StepColours steps(from_, delta_, s_);
         penAndBrush(c2_);
         cv_.Rectangle(0, 0, w_, h_);
-        const Picture picture(picture_);
+        if (!picture_) {
+            for (std::int64_t i = s_; i >= 1; --i) {
+                penAndBrush(steps.rounded(i));
+                const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
+                cv_.Ellipse(clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx), clip32(cy_ + ry));
+            }
+            return;
+        }
+        const Picture picture(*picture_);
         const auto spansOf = [&](std::int64_t i, std::vector<Span>& spans) {
             const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
             ellipseSpans(picture, clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx), clip32(cy_ + ry), spans);
@@ -376,7 +387,7 @@ private:
         }
     }
 
-    platform::TBitmap& picture_;
+    platform::TBitmap* picture_;
     platform::TCanvas& cv_;
     std::int32_t w_;
     std::int32_t h_;
@@ -389,12 +400,33 @@ private:
     std::int64_t cy_ = 0;
 };
 
+// The gradient of (0, 0)-(w, h) on cv in its own logical coordinates; picture is the bitmap
+// behind cv, or null when cv draws through a painter.
+void drawGradient(platform::TCanvas& cv, platform::TBitmap* picture, std::int32_t w, std::int32_t h, TColor ColFrom,
+                  TColor ColTo, TGradientStyle Style)
+{
+    const TColor c1 = platform::ColorToRGB(ColFrom);
+    const TColor c2 = platform::ColorToRGB(ColTo);
+    if (c1 == c2) {
+        cv.Pen.Color = cv.Brush.Color = ColFrom;
+        cv.Rectangle(0, 0, w, h);
+    } else {
+        GradientPainter(cv, picture, w, h, c1, c2).draw(Style);
+    }
+}
+
 } // namespace
 
 void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, TColor ColTo, TGradientStyle Style)
 {
     const std::int32_t w = platform::sub32(r.Right, r.Left);
     const std::int32_t h = platform::sub32(r.Bottom, r.Top);
+
+    // Through a painter the bands are drawn straight onto the target, as vector shapes.
+    if (const auto area = can.PainterCanvasOver(r)) {
+        drawGradient(*area, nullptr, w, h, ColFrom, ColTo, Style);
+        return;
+    }
 
     // Only the part of r that can reach can is drawn off screen; the styles still work in
     // the coordinates of the whole rectangle.
@@ -406,14 +438,7 @@ void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, 
         image.SetSize(static_cast<std::int32_t>(visible.Width()), static_cast<std::int32_t>(visible.Height()));
     image.Canvas().SetOrigin(clip32(visible.Left - std::int64_t{r.Left}), clip32(visible.Top - std::int64_t{r.Top}));
 
-    const TColor c1 = platform::ColorToRGB(ColFrom);
-    const TColor c2 = platform::ColorToRGB(ColTo);
-    if (c1 == c2) {
-        image.Canvas().Pen.Color = image.Canvas().Brush.Color = ColFrom;
-        image.Canvas().Rectangle(0, 0, w, h);
-    } else {
-        GradientPainter(image, w, h, c1, c2).draw(Style);
-    }
+    drawGradient(image.Canvas(), &image, w, h, ColFrom, ColTo, Style);
     if (!visible.IsEmpty())
         can.StretchDraw(visible, image);
 }

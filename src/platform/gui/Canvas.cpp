@@ -4,6 +4,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/EllipseRows.h"
 #include "platform/gui/JpegImage.h"
+#include "platform/gui/PainterSurface.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -108,6 +109,27 @@ QFont TFont::toQFont() const
 
 TCanvas::TCanvas(QImage& target) : image_(target) {}
 
+TCanvas::TCanvas(QPainter& painter, QSize size)
+    : image_(noImage_), surface_(std::make_unique<PainterSurface>(painter, size))
+{
+}
+
+TCanvas::~TCanvas() = default;
+
+std::unique_ptr<TCanvas> TCanvas::PainterCanvasOver(const TRect& r)
+{
+    if (!surface_)
+        return nullptr;
+    const auto extent = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT32_MAX)); };
+    // The painter still clips to this canvas's area, so the new one draws inside both.
+    return std::unique_ptr<TCanvas>(
+        new TCanvas(std::make_unique<PainterSurface>(surface_->painter(), QSize(extent(r.Width()), extent(r.Height())),
+                                                     QPointF(static_cast<double>(deviceX(r.Left)),
+                                                             static_cast<double>(deviceY(r.Top))))));
+}
+
+TCanvas::TCanvas(std::unique_ptr<PainterSurface> surface) : image_(noImage_), surface_(std::move(surface)) {}
+
 void TCanvas::changed() const
 {
     if (onChange_)
@@ -122,12 +144,15 @@ void TCanvas::SetOrigin(std::int32_t x, std::int32_t y)
 
 TRect TCanvas::ClipRect() const
 {
-    return TRect{originX_, originY_, saturate32(std::int64_t{originX_} + image_.width()),
-                 saturate32(std::int64_t{originY_} + image_.height())};
+    const QSize size = surface_ ? surface_->size() : image_.size();
+    return TRect{originX_, originY_, saturate32(std::int64_t{originX_} + size.width()),
+                 saturate32(std::int64_t{originY_} + size.height())};
 }
 
 void TCanvas::fillDeviceRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb rgb)
 {
+    if (surface_)
+        return surface_->fill(x0, y0, x1, y1, rgb);
     x0 = std::max<std::int64_t>(x0, 0);
     y0 = std::max<std::int64_t>(y0, 0);
     x1 = std::min<std::int64_t>(x1, image_.width());
@@ -184,6 +209,13 @@ void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
     const auto h = std::int64_t{std::max(y1, y2)} - std::min(y1, y2);
     if (w == 0 || h == 0)
         return;
+    if (surface_) {
+        const bool filled = Brush.Style == TBrushStyle::bsSolid;
+        surface_->ellipse(l, t, w, h, penWidth(), toQRgb(Pen.Color),
+                          filled ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
+        changed();
+        return;
+    }
     const std::int64_t pw = penWidth();
     const QRgb pen = toQRgb(Pen.Color);
     const QRgb brush = toQRgb(Brush.Color);
@@ -226,6 +258,8 @@ void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
 {
     const std::int64_t x0 = deviceX(from.X), y0 = deviceY(from.Y);
+    if (surface_)
+        return surface_->segment(x0, y0, deviceX(to.X), deviceY(to.Y), rgb, width);
     const std::int64_t dx = std::int64_t{to.X} - from.X, dy = std::int64_t{to.Y} - from.Y;
     if (dx == 0 && dy == 0)
         return;
@@ -362,6 +396,11 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text)
     const QFontMetrics metrics(font);
     const std::int64_t width = metrics.horizontalAdvance(text), height = metrics.height();
     const std::int64_t dx = deviceX(x), dy = deviceY(y);
+    if (surface_) {
+        const bool opaque = TextBackground == TTextBackground::Opaque && Brush.Style == TBrushStyle::bsSolid;
+        surface_->text(dx, dy, text, font, toQRgb(Font.Color),
+                       opaque ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
+    }
     // Glyphs may overhang their cell a little; beyond that margin nothing can be visible.
     const std::int64_t margin = font.pixelSize() + 2;
     if (!image_.isNull() && dx - margin < image_.width() && dx + width + margin > 0 &&
@@ -379,6 +418,11 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text)
 
 void TCanvas::StretchDraw(const TRect& r, const QImage& picture)
 {
+    if (surface_ && !picture.isNull() && !r.IsEmpty()) {
+        surface_->image(deviceX(r.Left), deviceY(r.Top), r.Width(), r.Height(), picture);
+        changed();
+        return;
+    }
     if (picture.isNull() || image_.isNull() || r.IsEmpty())
         return;
     const std::int64_t l = deviceX(r.Left), t = deviceY(r.Top), w = r.Width(), h = r.Height();

@@ -8,10 +8,14 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+
+class QPainter;
 
 namespace platform {
 
+class PainterSurface;
 class TBitmap;
 class TJPEGImage;
 
@@ -50,6 +54,16 @@ class TCanvas {
 public:
     // The canvas draws on target, which must outlive it.
     explicit TCanvas(QImage& target);
+    // Draws through painter on any device (a PDF page, a printer, an image), in logical
+    // pixels: the canvas covers (0, 0)-(size) of the painter's current coordinates and
+    // draws nothing outside. Shapes are vector shapes on whole-pixel edges and texts real
+    // text, so they stay sharp under any scale the painter applies; at the identity scale
+    // on an image without antialiasing shapes cover the pixels an image canvas would (texts
+    // keep the typeface's own advances, so their glyphs may fall a pixel apart). Pixels
+    // cannot be read back (every point reads as outside). The painter must outlive the
+    // canvas, which restores the painter's state when it ends.
+    TCanvas(QPainter& painter, QSize size);
+    ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -86,10 +100,17 @@ public:
     void StretchDraw(const TRect& r, const TBitmap& picture);
     void StretchDraw(const TRect& r, const TJPEGImage& picture);
 
+    bool DrawsOnPainter() const { return surface_ != nullptr; }
+    // For a painter-backed canvas, a canvas on the same painter whose logical (0, 0) lies
+    // at r's top-left corner and which draws only inside r and this canvas's area; null
+    // for an image canvas. This canvas must not draw while the returned one lives.
+    std::unique_ptr<TCanvas> PainterCanvasOver(const TRect& r);
+
     // Called after every operation that may have changed pixels.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
 private:
+    explicit TCanvas(std::unique_ptr<PainterSurface> surface);
     void changed() const;
     void fillDeviceRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb rgb);
     void drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width);
@@ -97,7 +118,9 @@ private:
     std::int64_t deviceY(std::int32_t y) const { return std::int64_t{y} - originY_; }
     std::int32_t penWidth() const { return Pen.Width < 1 ? 1 : Pen.Width; }
 
+    QImage noImage_; // the target of a painter-backed canvas's image_, never drawn on
     QImage& image_;
+    std::unique_ptr<PainterSurface> surface_;
     std::int32_t originX_ = 0;
     std::int32_t originY_ = 0;
     TPoint penPos_;

@@ -68,9 +68,26 @@ void TAdvSmoothGauge::setValueFormat(const QString& pattern)
     update();
 }
 
+QString TGaugeFace::valueText() const
+{
+    return std::isfinite(value) ? FormatFloat(valueFormat, value) : QString();
+}
+
+QColor TGaugeFace::zoneColor(double v) const
+{
+    if (v < zoneLow)
+        return red;
+    return v > zoneHigh ? green : yellow;
+}
+
+TGaugeFace TAdvSmoothGauge::face() const
+{
+    return {min_, max_, value_, dialText_, valueFormat_, thresholdCenter_, thresholdEnd_, zoneLow_, zoneHigh_};
+}
+
 QString TAdvSmoothGauge::valueText() const
 {
-    return std::isfinite(value_) ? FormatFloat(valueFormat_, value_) : QString();
+    return face().valueText();
 }
 
 void TAdvSmoothGauge::setThreshold(double center, double end)
@@ -97,19 +114,34 @@ double TAdvSmoothGauge::angleFor(double value, double minimum, double maximum)
 
 QColor TAdvSmoothGauge::zoneColor(double value) const
 {
-    if (value < zoneLow_)
-        return red;
-    return value > zoneHigh_ ? green : yellow;
+    return face().zoneColor(value);
 }
 
 void TAdvSmoothGauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintGauge(p, rect(), face());
+    // The keyboard focus: a ring in the highlight colour around the bezel.
+    if (hasFocus()) {
+        const double side = std::min(width(), height());
+        p.translate(QRectF(rect()).center());
+        p.scale(side / 200.0, side / 200.0);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        p.drawEllipse(QPointF(0, 0), 98, 98);
+    }
+}
+
+void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const int side = std::min(width(), height());
-    p.translate(width() / 2.0, height() / 2.0);
+    const double side = std::min(area.width(), area.height());
+    p.translate(area.center());
     p.scale(side / 200.0, side / 200.0);
+    const double minimum = face.minimum, maximum = face.maximum;
 
     QRadialGradient bezel(QPointF(0, -40), 140);
     bezel.setColorAt(0, QColor(0x8A, 0x90, 0x98));
@@ -117,27 +149,27 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(bezel);
     p.drawEllipse(QPointF(0, 0), 99, 99);
-    QRadialGradient face(QPointF(0, -30), 120);
-    face.setColorAt(0, Qt::white);
-    face.setColorAt(1, QColor(0xDD, 0xE2, 0xE8));
-    p.setBrush(face);
+    QRadialGradient dial(QPointF(0, -30), 120);
+    dial.setColorAt(0, Qt::white);
+    dial.setColorAt(1, QColor(0xDD, 0xE2, 0xE8));
+    p.setBrush(dial);
     p.drawEllipse(QPointF(0, 0), rimRadius, rimRadius);
 
     // The zones along the band, cut at its end.
-    const double bandRadius = rimRadius * (1.0 - thresholdCenter_ / 100.0);
+    const double bandRadius = rimRadius * (1.0 - face.thresholdCenter / 100.0);
     const QRectF bandRect(-bandRadius, -bandRadius, 2 * bandRadius, 2 * bandRadius);
-    const double bandEnd = std::clamp(thresholdEnd_, min_, max_);
+    const double bandEnd = std::clamp(face.thresholdEnd, minimum, maximum);
     const struct {
         double from, to;
         QColor color;
-    } zones[] = {{min_, zoneLow_, red}, {zoneLow_, zoneHigh_, yellow}, {zoneHigh_, max_, green}};
+    } zones[] = {{minimum, face.zoneLow, red}, {face.zoneLow, face.zoneHigh, yellow}, {face.zoneHigh, maximum, green}};
     for (const auto& z : zones) {
-        const double from = std::clamp(z.from, min_, bandEnd);
-        const double to = std::clamp(z.to, min_, bandEnd);
+        const double from = std::clamp(z.from, minimum, bandEnd);
+        const double to = std::clamp(z.to, minimum, bandEnd);
         if (to <= from)
             continue;
-        const double a = angleFor(from, min_, max_);
-        const double b = angleFor(to, min_, max_);
+        const double a = TAdvSmoothGauge::angleFor(from, minimum, maximum);
+        const double b = TAdvSmoothGauge::angleFor(to, minimum, maximum);
         p.setPen(QPen(z.color, bandWidth, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(bandRect, static_cast<int>(std::lround(a * 16)), static_cast<int>(std::lround((b - a) * 16)));
     }
@@ -147,8 +179,8 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     font.setPixelSize(11);
     p.setFont(font);
     for (int i = 0; i <= 50; ++i) {
-        const double v = min_ + (max_ - min_) * i / 50.0;
-        const double a = angleFor(v, min_, max_);
+        const double v = minimum + (maximum - minimum) * i / 50.0;
+        const double a = TAdvSmoothGauge::angleFor(v, minimum, maximum);
         const bool major = i % 5 == 0;
         p.setPen(QPen(ink, major ? 2.0 : 1.0, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(polar(major ? 80 : 85, a), polar(90, a));
@@ -159,8 +191,8 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     }
 
     // The world-class mark: a triangle on the rim pointing at zoneHigh.
-    if (zoneHigh_ >= min_ && zoneHigh_ <= max_) {
-        const double a = angleFor(zoneHigh_, min_, max_);
+    if (face.zoneHigh >= minimum && face.zoneHigh <= maximum) {
+        const double a = TAdvSmoothGauge::angleFor(face.zoneHigh, minimum, maximum);
         QPainterPath mark;
         mark.moveTo(polar(bandRadius + bandWidth / 2 + 1, a));
         mark.lineTo(polar(rimRadius, a + 4));
@@ -175,7 +207,7 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     title.setBold(true);
     p.setFont(title);
     p.setPen(ink);
-    p.drawText(QRectF(-50, 10, 100, 22), Qt::AlignCenter, dialText_);
+    p.drawText(QRectF(-50, 10, 100, 22), Qt::AlignCenter, face.dialText);
 
     // The value in a dark window, in the colour of its zone.
     const QRectF window(-29, 47, 58, 21);
@@ -186,12 +218,12 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     digits.setPixelSize(13);
     digits.setBold(true);
     p.setFont(digits);
-    p.setPen(zoneColor(value_).lighter(125));
-    p.drawText(window, Qt::AlignCenter, valueText());
+    p.setPen(face.zoneColor(face.value).lighter(125));
+    p.drawText(window, Qt::AlignCenter, face.valueText());
 
     // Needle and hub.
     p.save();
-    p.rotate(-angleFor(value_, min_, max_));
+    p.rotate(-TAdvSmoothGauge::angleFor(face.value, minimum, maximum));
     QPainterPath needle;
     needle.moveTo(-12, -3);
     needle.lineTo(78, -0.8);
@@ -206,13 +238,7 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     hub.setColorAt(1, QColor(0x33, 0x38, 0x3F));
     p.setBrush(hub);
     p.drawEllipse(QPointF(0, 0), 7, 7);
-
-    // The keyboard focus: a ring in the highlight colour around the bezel.
-    if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 3));
-        p.drawEllipse(QPointF(0, 0), 98, 98);
-    }
+    p.restore();
 }
 
 } // namespace platform

@@ -4,7 +4,31 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace platform {
+
+// What a dial shows (see TAdvSmoothGauge): the widget paints its face with paintGauge, and
+// so can any painter, e.g. for paper.
+struct TGaugeFace {
+    double minimum = 0;
+    double maximum = 100;
+    double value = 0;
+    QString dialText;
+    QString valueFormat = QStringLiteral("0");
+    double thresholdCenter = 25;
+    double thresholdEnd = 100;
+    double zoneLow = 65;
+    double zoneHigh = 85;
+
+    // The value as the dial writes it.
+    QString valueText() const;
+    // The zone colour a value reads in.
+    QColor zoneColor(double v) const;
+};
+
+// Draws the dial in the largest square centred in area, as vector shapes and real text.
+void paintGauge(QPainter& painter, const QRectF& area, const TGaugeFace& face);
 
 // Dial gauge. The needle sweeps 270 degrees clockwise from the lower left (minimum) to the
 // lower right (maximum); values outside the range pin it to the ends while the value text
@@ -42,6 +66,8 @@ public:
     static double angleFor(double value, double minimum, double maximum);
     // The zone colour a value reads in.
     QColor zoneColor(double value) const;
+
+    TGaugeFace face() const;
 
     QSize sizeHint() const override { return {179, 179}; }
 
