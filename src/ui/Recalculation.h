@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class TEfektOEE;
+class TOEEChart;
 
 // The text-building steps of the main window's recalculation, free of widgets so they
 // can be tested directly. The window reads its fields, calls these in order and shows
@@ -32,19 +33,66 @@ struct Times {
     std::int64_t sumOfLossesAndWork() const;
 };
 
+// Everything one recalculation reads from the window: minutes, pieces and counts as the
+// fields read, the changeover classification's item index and the cycle time as displayed.
+struct Inputs {
+    std::int32_t orderedMinutes = 0;
+    std::int32_t plannedMinutes = 0;
+    std::int32_t changeoverMinutes = 0;
+    std::int32_t unplannedMinutes = 0;
+    std::int32_t breakdownMinutes = 0;
+    std::int32_t workingMinutes = 0;
+    std::int32_t normativeMinutes = 0;
+    std::int32_t rejects = 0;
+    std::int32_t quantity = 0;
+    std::int32_t breakdownCount = 0;
+    std::int32_t changeoverMode = 0;
+    bool omitTimeBase = false;
+    double cycleSeconds = 0;
+    QString cycleText; // the cycle time as its field shows it
+    std::int32_t piecesPerCycle = 0; // shown with the inputs; no result depends on it
+
+    Times times() const;
+};
+
+// Fills the calculation's inputs as the window does and runs it.
+void calculate(TEfektOEE& oee, const Inputs& in);
+
+// The chart of a computed calculation with the window's layout.
+TOEEChart chartOf(const TEfektOEE& oee, std::int32_t orderedSeconds, bool omitTimeBase);
+
 // Whether the times add up to the ordered time, as the red line under the inputs says it.
 QString consistencyLine(const Times& t);
 
 // Operating time, availability and utilisation formulas of a computed calculation.
 QString formulasText(const TEfektOEE& oee);
 
+// MTTR and MTBF as duration texts.
+struct Breakdowns {
+    QString mttr;
+    QString mtbf;
+};
+
 // MTTR and MTBF for `count` breakdowns. A count of 0 raises the platform's division
 // error (EZeroDivide, or EInvalidOp when the breakdown time is 0 as well).
+Breakdowns breakdowns(std::int32_t breakdownSeconds, std::int32_t orderedSeconds, std::int32_t count);
 QString breakdownText(std::int32_t breakdownSeconds, std::int32_t orderedSeconds, std::int32_t count);
+
+// The times of the reserve and losses text, as duration texts.
+struct ReserveAndLoss {
+    QString operating;
+    QString reserve;
+    QString available;
+    QString availabilityLoss;
+    QString utilised;
+    QString utilisationLoss;
+    QString rejectRecovery;
+};
 
 // Reserve and loss times and the time needed to remake the rejects: cycle time
 // (as displayed) times rejects, rounded into 64 bits and saturated there, so any value a
 // cycle-time field can read gives a duration and never an error.
+ReserveAndLoss reserveAndLoss(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
 QString reserveAndLossText(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
 
 } // namespace recalculation

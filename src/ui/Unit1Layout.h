@@ -64,6 +64,16 @@ inline constexpr LabelRow labelRows[] = {
     {"Label15", {792, 84}, u"Ilość awarii", 0, 12, false},
 };
 
+// The changeover classification's items, in the mark-up of the rich-text list; the item
+// index is the model's changeover mode.
+inline constexpr const char16_t* changeoverItems[] = {
+    u"<font color=\"clGreen\">Nie jest stratą</font>",
+    u"<font color=\"clRed\">Jest stratą</font>",
+    u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:",
+};
+
+inline constexpr const char16_t* omitTimeBaseCaption = u"Na wykresie pomiń postawę czasu";
+
 // The "..." buttons and the minute field each one edits through the time dialog.
 struct TimeButtonRow {
     const char* name;
