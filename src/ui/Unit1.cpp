@@ -14,6 +14,7 @@
 #include "ui/Fonts.h"
 #include "ui/Glyphs.h"
 #include "ui/Guarded.h"
+#include "ui/ReportActions.h"
 #include "ui/Unit1Layout.h"
 
 #include <QAction>
@@ -76,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     resize(unit1layout::clientSize);
 
     buildControls();
+    buildReport();
     FormCreate();
 }
 
@@ -156,7 +158,7 @@ void TForm1::buildInputs()
     Label12->move(16, 268);
     Label12->adjustSize();
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Na wykresie pomiń postawę czasu"), this);
+    CheckBox1 = new QCheckBox(QString::fromUtf16(unit1layout::omitTimeBaseCaption), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(14, 310, 249, 17);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { SpinEdit1Change(); }); });
@@ -168,9 +170,10 @@ void TForm1::buildClassification()
     HTMLComboBox1->setObjectName(QStringLiteral("HTMLComboBox1"));
     HTMLComboBox1->setGeometry(348, 89, 289, 22);
     HTMLComboBox1->setFont(arial(13));
-    HTMLComboBox1->setItems({QStringLiteral("<font color=\"clGreen\">Nie jest stratą</font>"),
-                             QStringLiteral("<font color=\"clRed\">Jest stratą</font>"),
-                             QStringLiteral("<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:")});
+    QStringList items;
+    for (const char16_t* item : unit1layout::changeoverItems)
+        items << QString::fromUtf16(item);
+    HTMLComboBox1->setItems(items);
     HTMLComboBox1->setItemIndex(2);
     HTMLComboBox1->setDropDownSize(289, 80);
     setBackground(HTMLComboBox1, 0xF0F8FF);

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "ui/Recalculation.h"
+
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class ReportActions;
+class TOEEChart;
 
 namespace platform {
 class TAdvOfficeStatusBar;
@@ -85,6 +90,13 @@ public:
 
     bool isFirstActivationDone() const { return first; }
 
+    // The inputs of the last recalculation that ran to its end; none while a field is
+    // empty or after a run that failed, so a report never mixes old and new results.
+    const std::optional<recalculation::Inputs>& lastRun() const { return lastRun_; }
+    // Print, PDF report, copy and chart picture of the results, offered on the window's
+    // context menu.
+    ReportActions& reportActions() { return *report_; }
+
     // Handlers, named after control and event.
     void FormCreate();
     void FormActivate();
@@ -104,6 +116,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void buildControls();
@@ -116,7 +129,10 @@ private:
     void applyTabOrder();
     void applyAccessibleNames();
     QString fieldName(const char* field) const;
-    void drawChart(const class TEfektOEE& oee, std::int32_t ordered);
+    void buildReport();
+    void drawChart(const TOEEChart& chart);
 
     bool first = false;
+    std::optional<recalculation::Inputs> lastRun_;
+    std::unique_ptr<ReportActions> report_;
 };
