@@ -5,12 +5,14 @@
 #include "platform/gui/PictureControl.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QFile>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <climits>
+#include <functional>
 #include <set>
 
 using namespace platform;
@@ -70,8 +72,29 @@ PixelSet points(std::initializer_list<std::pair<int, int>> list)
     return PixelSet(list);
 }
 
+using Drawing = std::function<void(TCanvas&)>;
+
+// The drawing on a w x h image cleared to the background, through the image canvas or
+// through a painter-backed canvas whose logical pixels are `scale` image pixels.
+QImage drawnOn(const Drawing& draw, int w, int h, int scale = 0)
+{
+    QImage image(w * std::max(scale, 1), h * std::max(scale, 1), QImage::Format_RGB32);
+    image.fill(toQRgb(background));
+    if (scale == 0) {
+        TCanvas canvas(image);
+        draw(canvas);
+    } else {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        TCanvas canvas(painter, QSize(w, h));
+        draw(canvas);
+    }
+    return image;
+}
+
 } // namespace
 
+Q_DECLARE_METATYPE(Drawing)
 Q_DECLARE_METATYPE(PixelSet)
 Q_DECLARE_METATYPE(TRect)
 
@@ -101,6 +124,8 @@ private Q_SLOTS:
     void bitmapKeepsContentAndOffers24BitRows();
     void picturesThatAreNotPicturesFailToLoad();
     void pictureControlCreatesAWhitePictureOfItsSize();
+    void painterCanvasCoversTheSamePixels_data();
+    void painterCanvasCoversTheSamePixels();
 };
 
 void TestCanvas::colorToRGBResolvesSystemColoursFromThePalette()
@@ -538,6 +563,58 @@ void TestCanvas::pictureControlCreatesAWhitePictureOfItsSize()
     const QImage shown = control.grab().toImage();
     QCOMPARE(QColor(shown.pixel(1, 5)), QColor(Qt::black));
     QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::white));
+}
+
+void TestCanvas::painterCanvasCoversTheSamePixels_data()
+{
+    QTest::addColumn<Drawing>("draw");
+    const auto row = [](const char* name, Drawing d) { QTest::newRow(name) << d; };
+    row("fill, frame and inverted rectangles", [](TCanvas& c) {
+        c.Brush.Color = clRed;
+        c.FillRect(Rect(2, 3, 15, 9));
+        c.FillRect(Rect(30, 20, 25, 10));
+        c.Brush.Color = clBlack;
+        c.FrameRect(Rect(4, 12, 37, 28));
+    });
+    row("rectangle with a wide pen", [](TCanvas& c) {
+        c.Pen.Width = 3;
+        c.Pen.Color = clBlue;
+        c.Brush.Color = clLime;
+        c.Rectangle(3, 2, 30, 25);
+    });
+    row("lines without their end point", [](TCanvas& c) {
+        c.Pen.Color = clBlack;
+        c.MoveTo(2, 5);
+        c.LineTo(35, 5);
+        c.LineTo(35, 27);
+        c.Pen.Width = 4;
+        c.Pen.Color = clRed;
+        c.LineTo(6, 27);
+        c.LineTo(6, 12);
+    });
+    row("pixels, outside the area and beyond 32 bits", [](TCanvas& c) {
+        c.SetPixels(0, 0, clRed);
+        c.SetPixels(39, 29, clBlue);
+        c.SetPixels(40, 10, clRed);
+        c.Brush.Color = clYellow;
+        c.FillRect(Rect(INT32_MIN, 14, INT32_MAX, 16));
+    });
+    row("origin", [](TCanvas& c) {
+        c.SetOrigin(-5, 7);
+        c.Brush.Color = clTeal;
+        c.FillRect(Rect(-5, 7, 0, 12));
+        c.Brush.Color = clBlack;
+        c.FrameRect(c.ClipRect());
+    });
+}
+
+void TestCanvas::painterCanvasCoversTheSamePixels()
+{
+    QFETCH(Drawing, draw);
+    const QImage raster = drawnOn(draw, 40, 30);
+    QCOMPARE(drawnOn(draw, 40, 30, 1), raster);
+    // Scaled, every logical pixel becomes a sharp block: no blurred edge anywhere.
+    QCOMPARE(drawnOn(draw, 40, 30, 3), raster.scaled(120, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 QTEST_MAIN(TestCanvas)
