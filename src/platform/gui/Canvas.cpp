@@ -258,8 +258,6 @@ void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
 {
     const std::int64_t x0 = deviceX(from.X), y0 = deviceY(from.Y);
-    if (surface_)
-        return surface_->segment(x0, y0, deviceX(to.X), deviceY(to.Y), rgb, width);
     const std::int64_t dx = std::int64_t{to.X} - from.X, dy = std::int64_t{to.Y} - from.Y;
     if (dx == 0 && dy == 0)
         return;
@@ -281,6 +279,13 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
     const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
     const std::int64_t majorLimit = xMajor ? image_.width() : image_.height();
     const std::int64_t minorLimit = xMajor ? image_.height() : image_.width();
+    if (surface_) {
+        // The painter draws the line to the last pixel the raster stepping below would reach.
+        const std::int64_t last = steps - 1;
+        const auto offset = static_cast<std::int64_t>((Wide{2} * last * minorSpan + steps) / (Wide{2} * steps));
+        const std::int64_t major = major0 + majorStep * last, minor = minor0 + minorStep * offset;
+        return surface_->segment(x0, y0, xMajor ? major : minor, xMajor ? minor : major, rgb, width);
+    }
 
     // Step k moves the minor coordinate by offset(k) = (2 k minorSpan + steps) div (2 steps),
     // which never falls as k grows. Only the steps whose stamp can touch the image are visited.

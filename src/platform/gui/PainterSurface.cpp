@@ -11,9 +11,6 @@ namespace platform {
 
 namespace {
 
-// Coordinates are 32-bit but the products of the line stepping are not.
-__extension__ typedef __int128 Wide;
-
 // Far beyond the area nothing is visible; keeping coordinates near it keeps every
 // paint engine's arithmetic well inside its range.
 constexpr std::int64_t reach = 1 << 20;
@@ -73,22 +70,8 @@ void PainterSurface::fill(std::int64_t x0, std::int64_t y0, std::int64_t x1, std
 }
 
 void PainterSurface::segment(
-    std::int64_t fromX, std::int64_t fromY, std::int64_t toX, std::int64_t toY, QRgb rgb, std::int32_t width)
+    std::int64_t fromX, std::int64_t fromY, std::int64_t lastX, std::int64_t lastY, QRgb rgb, std::int32_t width)
 {
-    const std::int64_t dx = toX - fromX, dy = toY - fromY;
-    if (dx == 0 && dy == 0)
-        return;
-    const bool xMajor = std::abs(dx) >= std::abs(dy);
-    const std::int64_t steps = xMajor ? std::abs(dx) : std::abs(dy);
-    const std::int64_t minorSpan = xMajor ? std::abs(dy) : std::abs(dx);
-    const std::int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
-    const std::int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
-    // The last pixel drawn, found by the same stepping as an image canvas uses.
-    const std::int64_t k = steps - 1;
-    const auto offset = static_cast<std::int64_t>((Wide { 2 } * k * minorSpan + steps) / (Wide { 2 } * steps));
-    const std::int64_t lastX = xMajor ? fromX + majorStep * k : fromX + minorStep * offset;
-    const std::int64_t lastY = xMajor ? fromY + minorStep * offset : fromY + majorStep * k;
-
     const std::int64_t before = (width - 1) / 2, after = width / 2 + 1;
     std::array<QPointF, 8> corners;
     std::size_t i = 0;

@@ -30,10 +30,10 @@ public:
 
     // Columns x0..x1-1 of rows y0..y1-1; nothing when the span is empty.
     void fill(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb rgb);
-    // The pixels from `from` up to, not including, `to`, each stamped with a square `width`
+    // A line from the first to the last pixel drawn, each stamped with a square `width`
     // pixels wide centred on it: the hull of the first and the last stamp.
     void segment(
-        std::int64_t fromX, std::int64_t fromY, std::int64_t toX, std::int64_t toY, QRgb rgb, std::int32_t width);
+        std::int64_t fromX, std::int64_t fromY, std::int64_t lastX, std::int64_t lastY, QRgb rgb, std::int32_t width);
     // The ellipse inscribed in the box, its outline `penWidth` pixels wide.
     void ellipse(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height, std::int32_t penWidth,
         QRgb pen, std::optional<QRgb> brush);

@@ -42,29 +42,29 @@ TAdvSmoothGauge::TAdvSmoothGauge(QWidget* parent) : QWidget(parent)
 
 void TAdvSmoothGauge::setRange(double minimum, double maximum)
 {
-    min_ = minimum;
-    max_ = maximum;
+    face_.minimum = minimum;
+    face_.maximum = maximum;
     update();
 }
 
 void TAdvSmoothGauge::setValue(double value)
 {
-    if (value == value_)
+    if (value == face_.value)
         return;
-    value_ = value;
+    face_.value = value;
     update();
     accessibility::announceValue(this);
 }
 
 void TAdvSmoothGauge::setDialText(const QString& text)
 {
-    dialText_ = text;
+    face_.dialText = text;
     update();
 }
 
 void TAdvSmoothGauge::setValueFormat(const QString& pattern)
 {
-    valueFormat_ = pattern;
+    face_.valueFormat = pattern;
     update();
 }
 
@@ -80,11 +80,6 @@ QColor TGaugeFace::zoneColor(double v) const
     return v > zoneHigh ? green : yellow;
 }
 
-TGaugeFace TAdvSmoothGauge::face() const
-{
-    return {min_, max_, value_, dialText_, valueFormat_, thresholdCenter_, thresholdEnd_, zoneLow_, zoneHigh_};
-}
-
 QString TAdvSmoothGauge::valueText() const
 {
     return face().valueText();
@@ -92,15 +87,15 @@ QString TAdvSmoothGauge::valueText() const
 
 void TAdvSmoothGauge::setThreshold(double center, double end)
 {
-    thresholdCenter_ = std::clamp(center, 0.0, 100.0);
-    thresholdEnd_ = end;
+    face_.thresholdCenter = std::clamp(center, 0.0, 100.0);
+    face_.thresholdEnd = end;
     update();
 }
 
 void TAdvSmoothGauge::setZones(double low, double high)
 {
-    zoneLow_ = std::min(low, high);
-    zoneHigh_ = std::max(low, high);
+    face_.zoneLow = std::min(low, high);
+    face_.zoneHigh = std::max(low, high);
     update();
 }
 

@@ -42,24 +42,24 @@ class TAdvSmoothGauge : public QWidget {
 public:
     explicit TAdvSmoothGauge(QWidget* parent = nullptr);
 
-    double minimum() const { return min_; }
-    double maximum() const { return max_; }
+    double minimum() const { return face_.minimum; }
+    double maximum() const { return face_.maximum; }
     void setRange(double minimum, double maximum);
-    double value() const { return value_; }
+    double value() const { return face_.value; }
     void setValue(double value);
 
-    QString dialText() const { return dialText_; }
+    QString dialText() const { return face_.dialText; }
     void setDialText(const QString& text);
-    QString valueFormat() const { return valueFormat_; }
+    QString valueFormat() const { return face_.valueFormat; }
     void setValueFormat(const QString& pattern);
     // The value as the dial writes it.
     QString valueText() const;
 
-    double thresholdCenter() const { return thresholdCenter_; }
-    double thresholdEnd() const { return thresholdEnd_; }
+    double thresholdCenter() const { return face_.thresholdCenter; }
+    double thresholdEnd() const { return face_.thresholdEnd; }
     void setThreshold(double center, double end);
-    double zoneLow() const { return zoneLow_; }
-    double zoneHigh() const { return zoneHigh_; }
+    double zoneLow() const { return face_.zoneLow; }
+    double zoneHigh() const { return face_.zoneHigh; }
     void setZones(double low, double high);
 
     // Angle of a value in degrees, counter-clockwise from three o'clock (QPainter's arcs).
@@ -67,7 +67,7 @@ public:
     // The zone colour a value reads in.
     QColor zoneColor(double value) const;
 
-    TGaugeFace face() const;
+    TGaugeFace face() const { return face_; }
 
     QSize sizeHint() const override { return {179, 179}; }
 
@@ -75,15 +75,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double min_ = 0;
-    double max_ = 100;
-    double value_ = 0;
-    QString dialText_;
-    QString valueFormat_ = QStringLiteral("0");
-    double thresholdCenter_ = 25;
-    double thresholdEnd_ = 100;
-    double zoneLow_ = 65;
-    double zoneHigh_ = 85;
+    TGaugeFace face_;
 };
 
 } // namespace platform
