@@ -227,6 +227,9 @@ void TestDatabase::sqlIdentifiers_data()
     QTest::newRow("quote closed early") << "\"T\"x\"" << false;
     QTest::newRow("empty part") << "T..ID" << false;
     QTest::newRow("trailing dot") << "T." << false;
+    QTest::newRow("quoted with a pair of surrogates") << QStringLiteral("\"a\U0001F600\"") << true;
+    QTest::newRow("quoted with a lone high surrogate") << (QStringLiteral("\"a") + QChar(0xD800) + QStringLiteral("b\"")) << false;
+    QTest::newRow("quoted with a lone low surrogate") << (QStringLiteral("\"a") + QChar(0xDC00) + QStringLiteral("\"")) << false;
 }
 
 void TestDatabase::sqlIdentifiers()

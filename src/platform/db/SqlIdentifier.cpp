@@ -32,6 +32,15 @@ qsizetype readPart(QStringView name, qsizetype i)
                 }
                 return length > 0 ? j + 1 : -1;
             }
+            // A lone surrogate has no encoding the engine could receive: the name it
+            // arrived as would not be the one given.
+            if (name[j].isLowSurrogate())
+                return -1;
+            if (name[j].isHighSurrogate()) {
+                if (j + 1 >= n || !name[j + 1].isLowSurrogate())
+                    return -1;
+                ++j;
+            }
             ++j;
             ++length;
         }
