@@ -4,3 +4,4 @@
 
 // Event handlers of the windows run under the platform's default error handler.
 using platform::guarded;
+using platform::onEvent;

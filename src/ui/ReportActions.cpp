@@ -73,8 +73,7 @@ ReportActions::ReportActions(QWidget* window, ReportSource source)
         QAction* action = menu_->addAction(text);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(
-            action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        onEvent(this, action, &QAction::triggered, handler);
         window_->addAction(action);
         return action;
     };

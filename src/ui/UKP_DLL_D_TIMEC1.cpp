@@ -66,7 +66,7 @@ TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
     XiButton1->setColorScheme(TColorScheme::csNeoDesert);
     XiButton1->setDrawFocusRect(true);
     XiButton1->setFocusPolicy(Qt::ClickFocus);
-    connect(XiButton1, &TXiButton::clicked, this, [this] { guarded([this] { XiButton1Click(); }); });
+    onEvent(this, XiButton1, &TXiButton::clicked, &TKP_DLL_D_TIMEC1::XiButton1Click);
 
     XiButton2 = new TXiButton(this);
     XiButton2->setObjectName(QStringLiteral("XiButton2"));
@@ -75,7 +75,7 @@ TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
     XiButton2->setAccessibleName(QStringLiteral("Wyczyść"));
     XiButton2->setColorScheme(TColorScheme::csNeoRose);
     XiButton2->setFocusPolicy(Qt::ClickFocus);
-    connect(XiButton2, &TXiButton::clicked, this, [this] { guarded([this] { XiButton2Click(); }); });
+    onEvent(this, XiButton2, &TXiButton::clicked, &TKP_DLL_D_TIMEC1::XiButton2Click);
 
     // The gradient lies under everything else.
     AbGradient1->lower();

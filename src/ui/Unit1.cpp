@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 using namespace platform;
@@ -123,6 +124,7 @@ void TForm1::buildInputs()
 
     TSpinEdit** fields[] = {&SpinEdit1, &SpinEdit2, &SpinEdit3, &SpinEdit4,  &SpinEdit5, &SpinEdit6,
                             &SpinEdit7, &SpinEdit8, &SpinEdit9, &SpinEdit10, &SpinEdit11};
+    static_assert(std::extent_v<decltype(fields)> == std::size(unit1layout::spinRows));
     for (size_t i = 0; i < std::size(unit1layout::spinRows); ++i) {
         const auto& row = unit1layout::spinRows[i];
         auto* s = new TSpinEdit(this);
@@ -133,7 +135,7 @@ void TForm1::buildInputs()
         s->setIncrement(1);
         s->setValue(row.value);
         setBackground(s, row.rgb);
-        connect(s, &TSpinEdit::changed, this, [this] { guarded([this] { SpinEdit1Change(); }); });
+        onEvent(this, s, &TSpinEdit::changed, &TForm1::SpinEdit1Change);
         *fields[i] = s;
     }
 
@@ -141,11 +143,12 @@ void TForm1::buildInputs()
                                         &TForm1::XiButton6Click, &TForm1::XiButton7Click, &TForm1::XiButton8Click,
                                         &TForm1::XiButton10Click};
     TXiButton** timeButtons[] = {&XiButton1, &XiButton3, &XiButton4, &XiButton6, &XiButton7, &XiButton8, &XiButton10};
+    static_assert(std::extent_v<decltype(timeHandlers)> == std::size(unit1layout::timeButtonRows));
+    static_assert(std::extent_v<decltype(timeButtons)> == std::size(unit1layout::timeButtonRows));
     for (size_t i = 0; i < std::size(unit1layout::timeButtonRows); ++i) {
         const auto& row = unit1layout::timeButtonRows[i];
         TXiButton* b = makeButton(this, row.name, row.rect, QStringLiteral("..."));
-        auto handler = timeHandlers[i];
-        connect(b, &TXiButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        onEvent(this, b, &TXiButton::clicked, timeHandlers[i]);
         *timeButtons[i] = b;
     }
 
@@ -161,7 +164,7 @@ void TForm1::buildInputs()
     CheckBox1 = new QCheckBox(QString::fromUtf16(unit1layout::omitTimeBaseCaption), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(14, 310, 249, 17);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { SpinEdit1Change(); }); });
+    onEvent(this, CheckBox1, &QCheckBox::toggled, &TForm1::SpinEdit1Change);
 }
 
 void TForm1::buildClassification()
@@ -177,7 +180,7 @@ void TForm1::buildClassification()
     HTMLComboBox1->setItemIndex(2);
     HTMLComboBox1->setDropDownSize(289, 80);
     setBackground(HTMLComboBox1, 0xF0F8FF);
-    connect(HTMLComboBox1, &THTMLComboBox::changed, this, [this] { guarded([this] { HTMLComboBox1Change(); }); });
+    onEvent(this, HTMLComboBox1, &THTMLComboBox::changed, &TForm1::HTMLComboBox1Change);
 }
 
 void TForm1::buildQuantityGroup()
@@ -195,7 +198,7 @@ void TForm1::buildQuantityGroup()
     XiButton2 = makeButton(this, "XiButton2", {322, 174, 74, 24}, QStringLiteral("Przelicz"));
     XiButton2->setGlyph(glyphs::doubleChevron(true));
     XiButton2->setGlyphLayout(TButtonLayout::blGlyphLeft);
-    connect(XiButton2, &TXiButton::clicked, this, [this] { guarded([this] { XiButton2Click(); }); });
+    onEvent(this, XiButton2, &TXiButton::clicked, &TForm1::XiButton2Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -203,10 +206,10 @@ void TForm1::buildQuantityGroup()
         PopupMenu1->addAction(QStringLiteral("Czas pracy na ilość przy aktualnej krotności i czasie cyklu"));
     Czaspracynaczascykluprzyaktualnejilociikrotnoci1 =
         PopupMenu1->addAction(QStringLiteral("Czas pracy na czas cyklu przy aktualnej ilości i krotności"));
-    connect(Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1, &QAction::triggered, this,
-            [this] { guarded([this] { Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1Click(); }); });
-    connect(Czaspracynaczascykluprzyaktualnejilociikrotnoci1, &QAction::triggered, this,
-            [this] { guarded([this] { Czaspracynaczascykluprzyaktualnejilociikrotnoci1Click(); }); });
+    onEvent(this, Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1, &QAction::triggered,
+            &TForm1::Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1Click);
+    onEvent(this, Czaspracynaczascykluprzyaktualnejilociikrotnoci1, &QAction::triggered,
+            &TForm1::Czaspracynaczascykluprzyaktualnejilociikrotnoci1Click);
 
     XiButton11 = makeButton(this, "XiButton11", {322, 204, 74, 24}, QStringLiteral("Przelicz"));
     XiButton11->setGlyph(glyphs::doubleChevron(false));
@@ -281,6 +284,16 @@ void TForm1::applyTabOrder()
         QWidget::setTabOrder(order[i - 1].second, order[i].second);
 }
 
+// The minute field a "..." button edits, as the layout table pairs them.
+platform::TSpinEdit* TForm1::timeFieldOf(const QObject* button) const
+{
+    for (const auto& row : unit1layout::timeButtonRows) {
+        if (button->objectName() == QLatin1String(row.name))
+            return findChild<TSpinEdit*>(QString::fromLatin1(row.field));
+    }
+    return nullptr;
+}
+
 // The name a screen reader says for a field: the label beside it, or the one given.
 QString TForm1::fieldName(const char* field) const
 {
@@ -335,10 +348,10 @@ void TForm1::FormActivate()
 
 void TForm1::SpinEdit1Change() { Przelicz(); }
 void TForm1::HTMLComboBox1Change() { Przelicz(); }
-void TForm1::XiButton1Click() { TimeToSpin(SpinEdit1); }
-void TForm1::XiButton3Click() { TimeToSpin(SpinEdit2); }
-void TForm1::XiButton4Click() { TimeToSpin(SpinEdit3); }
-void TForm1::XiButton6Click() { TimeToSpin(SpinEdit5); }
-void TForm1::XiButton7Click() { TimeToSpin(SpinEdit6); }
-void TForm1::XiButton8Click() { TimeToSpin(SpinEdit7); }
-void TForm1::XiButton10Click() { TimeToSpin(SpinEdit9); }
+void TForm1::XiButton1Click() { TimeToSpin(timeFieldOf(XiButton1)); }
+void TForm1::XiButton3Click() { TimeToSpin(timeFieldOf(XiButton3)); }
+void TForm1::XiButton4Click() { TimeToSpin(timeFieldOf(XiButton4)); }
+void TForm1::XiButton6Click() { TimeToSpin(timeFieldOf(XiButton6)); }
+void TForm1::XiButton7Click() { TimeToSpin(timeFieldOf(XiButton7)); }
+void TForm1::XiButton8Click() { TimeToSpin(timeFieldOf(XiButton8)); }
+void TForm1::XiButton10Click() { TimeToSpin(timeFieldOf(XiButton10)); }

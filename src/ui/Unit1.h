@@ -128,6 +128,7 @@ private:
     void placeStatusBar();
     void applyTabOrder();
     void applyAccessibleNames();
+    platform::TSpinEdit* timeFieldOf(const QObject* button) const;
     QString fieldName(const char* field) const;
     void buildReport();
     void drawChart(const TOEEChart& chart);

@@ -10,7 +10,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <new>
 #include <optional>
 
 using platform::EDatabaseError;
@@ -23,12 +22,11 @@ struct UnitTexts {
     QString lastErrorMessage;
 };
 
-// The texts live in static storage that is never destroyed, so the library's shutdown step
-// can empty them whatever the order in which static objects are destroyed at program end.
+// The texts are never destroyed, so the library's shutdown step can empty them whatever the
+// order in which static objects are destroyed at program end.
 UnitTexts& unitTexts()
 {
-    alignas(UnitTexts) static unsigned char storage[sizeof(UnitTexts)];
-    static UnitTexts* const texts = new (storage) UnitTexts();
+    static UnitTexts* const texts = new UnitTexts();
     return *texts;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/NumberText.h"
 
 #include <QLineEdit>
-#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -63,13 +62,6 @@ void TAdvSpinEdit::stepBy(int steps)
     setValue(value() + steps * increment_);
 }
 
-QAbstractSpinBox::StepEnabled TAdvSpinEdit::stepEnabled() const
-{
-    if (isReadOnly())
-        return StepNone;
-    return StepUpEnabled | StepDownEnabled;
-}
-
 // What was typed is shown as the field keeps it: in range, with its decimals.
 void TAdvSpinEdit::applyRange()
 {
@@ -82,14 +74,9 @@ bool TAdvSpinEdit::acceptsChar(QChar c) const
         || c == FormatSettings::current().decimalSeparator;
 }
 
-QSize TAdvSpinEdit::sizeHint() const
+QString TAdvSpinEdit::widestText() const
 {
-    ensurePolished();
-    QStyleOptionSpinBox option;
-    initStyleOption(&option);
-    const QSize content(fontMetrics().horizontalAdvance(QStringLiteral("999999.00")) + 6,
-                        lineEdit()->sizeHint().height());
-    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
+    return QStringLiteral("999999.00");
 }
 
 } // namespace platform

@@ -32,10 +32,9 @@ public:
     void setValue(double value);
 
     void stepBy(int steps) override;
-    QSize sizeHint() const override;
 
 protected:
-    StepEnabled stepEnabled() const override;
+    QString widestText() const override;
     void applyRange() override;
     bool acceptsChar(QChar c) const override;
 

@@ -44,4 +44,13 @@ void guarded(Handler&& handler)
     }
 }
 
+// Connects `signal` of `sender` to the handler method of `receiver`, run under guarded():
+// onEvent(this, CheckBox1, &QCheckBox::toggled, &TForm1::SpinEdit1Change).
+template <typename Receiver, typename Sender, typename Signal>
+QMetaObject::Connection onEvent(Receiver* receiver, const Sender* sender, Signal signal, void (Receiver::*handler)())
+{
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
+}
+
 } // namespace platform

@@ -3,8 +3,6 @@
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
 
-#include <QLineEdit>
-#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,13 +42,6 @@ void TSpinEdit::stepBy(int steps)
     setValue(std::int64_t{value()} + std::int64_t{steps} * increment_);
 }
 
-QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
-{
-    if (isReadOnly())
-        return StepNone;
-    return StepUpEnabled | StepDownEnabled;
-}
-
 void TSpinEdit::applyRange()
 {
     const std::int32_t v = value();
@@ -63,15 +54,9 @@ bool TSpinEdit::acceptsChar(QChar c) const
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+';
 }
 
-QSize TSpinEdit::sizeHint() const
+QString TSpinEdit::widestText() const
 {
-    ensurePolished();
-    QStyleOptionSpinBox option;
-    initStyleOption(&option);
-    const QString widest = QString::number(std::max({std::abs(std::int64_t{min_}), std::abs(std::int64_t{max_}),
-                                                     std::int64_t{9999}}));
-    const QSize content(fontMetrics().horizontalAdvance(widest) + 6, lineEdit()->sizeHint().height());
-    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
+    return QString::number(std::max({std::abs(std::int64_t{min_}), std::abs(std::int64_t{max_}), std::int64_t{9999}}));
 }
 
 } // namespace platform

@@ -32,10 +32,9 @@ public:
     std::int32_t checkValue(std::int64_t value) const;
 
     void stepBy(int steps) override;
-    QSize sizeHint() const override;
 
 protected:
-    StepEnabled stepEnabled() const override;
+    QString widestText() const override;
     void applyRange() override;
     bool acceptsChar(QChar c) const override;
 

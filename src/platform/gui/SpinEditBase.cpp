@@ -134,4 +134,20 @@ void SpinEditBase::placeEditor()
     lineEdit()->setGeometry(field);
 }
 
+QAbstractSpinBox::StepEnabled SpinEditBase::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    return StepUpEnabled | StepDownEnabled;
+}
+
+QSize SpinEditBase::sizeHint() const
+{
+    ensurePolished();
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize content(fontMetrics().horizontalAdvance(widestText()) + 6, lineEdit()->sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
+}
+
 } // namespace platform

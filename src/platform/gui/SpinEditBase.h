@@ -28,6 +28,8 @@ public:
     bool isFlat() const { return flat_; }
     void setFlat(bool flat);
 
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void changed();
 
@@ -37,6 +39,11 @@ protected:
     virtual void applyRange() = 0;
     // The characters a keystroke may add.
     virtual bool acceptsChar(QChar c) const = 0;
+    // The longest text the field shows, which sizeHint() makes room for.
+    virtual QString widestText() const = 0;
+
+    // The arrows step whenever the field can be edited; the range is applied by stepBy().
+    StepEnabled stepEnabled() const override;
 
     QValidator::State validate(QString& input, int& pos) const override;
     void focusInEvent(QFocusEvent* event) override;
