@@ -60,8 +60,9 @@ BENCHMARK(BM_FormatFloat);
 
 static void BM_MyStringReplace(benchmark::State& state)
 {
-    const QString text = QStringLiteral("<font color=\"clblue\" ><b>Cz.Operacyjny</b></font> $$1 =$$i <font color=\"clblue\" >"
-                                        "<b>Cz.Zamówiony</b></font> $$2 - <font color=\"clred\" ><b>Cz.P. Planowanego</b></font>");
+    const QString text
+        = QStringLiteral("<font color=\"clblue\" ><b>Cz.Operacyjny</b></font> $$1 =$$i <font color=\"clblue\" >"
+                         "<b>Cz.Zamówiony</b></font> $$2 - <font color=\"clred\" ><b>Cz.P. Planowanego</b></font>");
     for (auto _ : state)
         benchmark::DoNotOptimize(TmyStr::MyStringReplace(text, QStringLiteral("$$1"), QStringLiteral("[07:10:00]")));
 }

@@ -64,7 +64,8 @@ static void BM_gradient(benchmark::State& state)
     picture.SetSize(pictureWidth, pictureHeight);
     const auto style = static_cast<TGradientStyle>(state.range(0));
     for (auto _ : state)
-        TmyGraph::Gradient(picture.Canvas(), {0, 0, pictureWidth, pictureHeight}, platform::clBlack, platform::clWhite, style);
+        TmyGraph::Gradient(
+            picture.Canvas(), { 0, 0, pictureWidth, pictureHeight }, platform::clBlack, platform::clWhite, style);
 }
 BENCHMARK(BM_gradient)->ArgName("style")->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 

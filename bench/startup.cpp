@@ -48,7 +48,7 @@ bool measure(const char* program, Run& run)
     bool shown = false;
     const auto deadline = start + std::chrono::seconds(30);
     while (!shown && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{pipeFds[0], POLLIN, 0};
+        pollfd fd { pipeFds[0], POLLIN, 0 };
         if (poll(&fd, 1, 100) <= 0)
             continue;
         char buffer[256];
@@ -63,17 +63,15 @@ bool measure(const char* program, Run& run)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(child, SIGKILL);
     int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    rusage usage {};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) { }
     close(pipeFds[0]);
     run.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
     run.peakKiB = usage.ru_maxrss;
     return shown;
 }
 
-template <typename T>
-T median(std::vector<T> values)
+template <typename T> T median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -107,6 +105,6 @@ int main(int argc, char** argv)
     }
     for (int p = 0; p < programs; ++p)
         std::printf("%s %.1f %ld\n", argv[p + 2], median(times[static_cast<std::size_t>(p)]),
-                    median(peaks[static_cast<std::size_t>(p)]));
+            median(peaks[static_cast<std::size_t>(p)]));
     return 0;
 }

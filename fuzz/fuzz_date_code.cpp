@@ -6,9 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString code = fuzz::decode(data, size);
-    const bool digits = code.size() == 12 && std::all_of(code.begin(), code.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
+    const bool digits
+        = code.size() == 12 && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     try {
         const Tmytime::TDateTime t = Tmytime::decode_date_time(code);
         if (!digits)

@@ -17,7 +17,11 @@ QString unescapeValue(const QString& raw)
             continue;
         }
         const QChar e = raw.at(++i);
-        out += e == u's' ? QChar(u' ') : e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e;
+        out += e == u's' ? QChar(u' ')
+            : e == u'n'  ? QChar(u'\n')
+            : e == u't'  ? QChar(u'\t')
+            : e == u'r'  ? QChar(u'\r')
+                         : e;
     }
     return out;
 }
@@ -88,16 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.size() > 64)
         return 0;
     const QString program = in.takeFirst();
-    if (program.isEmpty() || program.contains(QChar(0)) || std::any_of(in.begin(), in.end(), [](const QString& a) {
-            return a.contains(QChar(0));
-        }))
+    if (program.isEmpty() || program.contains(QChar(0))
+        || std::any_of(in.begin(), in.end(), [](const QString& a) { return a.contains(QChar(0)); }))
         return 0;
 
     DesktopEntry entry;
     entry.set(QStringLiteral("Exec"), DesktopEntry::execLine(program, in));
     const QStringList lines = entry.text().split(u'\n');
-    FUZZ_CHECK(lines.size() == 3 && lines[0] == u"[Desktop Entry]" && lines[1].startsWith(u"Exec=") && lines[2].isEmpty());
+    FUZZ_CHECK(
+        lines.size() == 3 && lines[0] == u"[Desktop Entry]" && lines[1].startsWith(u"Exec=") && lines[2].isEmpty());
     const std::optional<QStringList> started = splitExec(unescapeValue(lines[1].mid(5)));
-    FUZZ_CHECK(started && *started == QStringList{program} + in);
+    FUZZ_CHECK(started && *started == QStringList { program } + in);
     return 0;
 }

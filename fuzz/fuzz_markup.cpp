@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz_markup";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QGuiApplication app(argc, argv);
     return 0;
 }
@@ -73,9 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(laidOut == textOf(items));
 
     // Text without mark-up characters is shown as it stands.
-    const bool plain = std::none_of(markup.begin(), markup.end(), [](QChar c) {
-        return c == u'<' || c == u'&' || c == u'\r' || c == u'\n' || c == u'\t';
-    });
+    const bool plain = std::none_of(markup.begin(), markup.end(),
+        [](QChar c) { return c == u'<' || c == u'&' || c == u'\r' || c == u'\n' || c == u'\t'; });
     if (plain)
         FUZZ_CHECK(plainText(markup) == markup);
 

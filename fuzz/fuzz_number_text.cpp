@@ -16,8 +16,8 @@ namespace {
 // Optional sign and ASCII digits, blanks around: the whole numbers a field reads.
 std::optional<std::int32_t> referenceWhole(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("\\A\\s*([+-]?)0*([0-9]+)\\s*\\z"),
-                                         QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression form(
+        QStringLiteral("\\A\\s*([+-]?)0*([0-9]+)\\s*\\z"), QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;

@@ -37,7 +37,8 @@ std::vector<std::pair<QString, QString>> entriesOf(const QString& fileName)
 {
     std::vector<std::pair<QString, QString>> out;
     QString section;
-    for (const QString& line : QString::fromUtf8(contents(fileName)).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+    for (const QString& line :
+        QString::fromUtf8(contents(fileName)).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
         const QString t = line.trimmed();
         if (t.startsWith(u'[')) {
             section = t.mid(1, t.indexOf(u']') - 1);
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::pair<std::pair<QString, QString>, QString>> others;
     for (const auto& entry : entriesOf(fileName))
         if (!(sameName(entry.first, section) && sameName(entry.second, key)))
-            others.push_back({entry, Tmyfile::IniReadString(fileName, entry.first, entry.second)});
+            others.push_back({ entry, Tmyfile::IniReadString(fileName, entry.first, entry.second) });
 
     try {
         Tmyfile::IniWriteString(fileName, section, key, value);

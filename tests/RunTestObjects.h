@@ -16,8 +16,8 @@
 inline int runTestObjects(std::initializer_list<QObject*> tests, int argc, char** argv)
 {
     // Qt Test options that take a value: the value is not a function name.
-    static const QSet<QByteArray> optionsWithValue { "-o", "-maxwarnings", "-eventdelay", "-keydelay",
-        "-mousedelay", "-iterations", "-median", "-minimumvalue", "-minimumtotal", "-seed", "-platform" };
+    static const QSet<QByteArray> optionsWithValue { "-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
+        "-iterations", "-median", "-minimumvalue", "-minimumtotal", "-seed", "-platform" };
     std::vector<char*> options { argv[0] };
     std::vector<char*> functions;
     for (int i = 1; i < argc; ++i) {

@@ -67,12 +67,11 @@ void TOEEChart::SetFont(platform::TCanvas& cv, std::int32_t size, TColor color, 
 }
 
 void TOEEChart::DrawBox(platform::TCanvas& cv, std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, TColor colFrom, TColor colTo, TColor frameColor, bool framed,
-                        TGradientStyle style)
+    std::int32_t bottom, TColor colFrom, TColor colTo, TColor frameColor, bool framed, TGradientStyle style)
 {
     if (left == 0 || top == 0 || right == 0 || bottom == 0 || left > right || top > bottom)
         return;
-    const platform::TRect r{left, top, right, bottom};
+    const platform::TRect r { left, top, right, bottom };
     try {
         TmyGraph::Gradient(cv, r, colFrom, colTo, style);
     } catch (const platform::Error&) {
@@ -86,16 +85,16 @@ void TOEEChart::DrawBox(platform::TCanvas& cv, std::int32_t left, std::int32_t t
 }
 
 void TOEEChart::DrawBar(std::int32_t percent, platform::TCanvas& cv, std::int32_t x, std::int32_t y,
-                        std::int32_t height, std::int32_t length, TColor fillColor, TColor backColor)
+    std::int32_t height, std::int32_t length, TColor fillColor, TColor backColor)
 {
     percent = std::clamp(percent, 0, 100);
     const std::int32_t bottom = add32(y, height);
     DrawBox(cv, x, y, add32(x, length), bottom, TmyGraph::Darker(backColor, 30), backColor, platform::clBlack, true,
-            TGradientStyle::gsHorizontal1);
+        TGradientStyle::gsHorizontal1);
     if (percent != 0) {
-        const std::int32_t filled = platform::Round32(platform::mul32(length, percent) / platform::extended{100});
-        DrawBox(cv, x, y, add32(x, filled), bottom, TmyGraph::Darker(fillColor, 30), fillColor, platform::clBlack,
-                true, TGradientStyle::gsHorizontal1);
+        const std::int32_t filled = platform::Round32(platform::mul32(length, percent) / platform::extended { 100 });
+        DrawBox(cv, x, y, add32(x, filled), bottom, TmyGraph::Darker(fillColor, 30), fillColor, platform::clBlack, true,
+            TGradientStyle::gsHorizontal1);
     }
 }
 
@@ -107,13 +106,13 @@ QString TOEEChart::TagText(Row row, bool full) const
     };
     // Both tables are indexed by Row.
     static constexpr TagPattern patterns[] = {
-        {u"Czas Zamówiony: 100%", u"Z:100%"},
-        {u"Czas Operacyjny: #0.00%", u"O:#0.0%"},
-        {u"DOSTĘPNOŚĆ: #0.00%", u"D:#0.0%"},
-        {u"WYKORZYSTANIE: #0.00%", u"W:#0.0%"},
-        {u"JAKOŚĆ: #0.00%", u"J:#0.0%"},
+        { u"Czas Zamówiony: 100%", u"Z:100%" },
+        { u"Czas Operacyjny: #0.00%", u"O:#0.0%" },
+        { u"DOSTĘPNOŚĆ: #0.00%", u"D:#0.0%" },
+        { u"WYKORZYSTANIE: #0.00%", u"W:#0.0%" },
+        { u"JAKOŚĆ: #0.00%", u"J:#0.0%" },
     };
-    const float values[] = {0, COP, Dostepnosc, Wykorzystanie, Jakosc};
+    const float values[] = { 0, COP, Dostepnosc, Wykorzystanie, Jakosc };
     const auto kind = static_cast<std::size_t>(row);
     const auto pattern = QString::fromUtf16(full ? patterns[kind].full : patterns[kind].brief);
     return row == Row::Ordered ? pattern : platform::FormatFloat(pattern, values[kind]);
@@ -122,7 +121,7 @@ QString TOEEChart::TagText(Row row, bool full) const
 QString TOEEChart::Description() const
 {
     QStringList rows;
-    for (const Row row : {Row::Ordered, Row::Operating, Row::Availability, Row::Utilisation, Row::Quality}) {
+    for (const Row row : { Row::Ordered, Row::Operating, Row::Availability, Row::Utilisation, Row::Quality }) {
         if (use_cop || (row != Row::Ordered && row != Row::Operating))
             rows << TagText(row, true);
     }
@@ -140,8 +139,8 @@ void TOEEChart::DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, s
     cv.MoveTo(x, mid);
     cv.LineTo(add32(x, 50), mid);
 
-    TmyGraph::GradientXY(cv, add32(x, 5), y, add32(x, w), add32(y, height), tagTop, platform::clYellow,
-                         TGradientStyle::gsHorizontal1);
+    TmyGraph::GradientXY(
+        cv, add32(x, 5), y, add32(x, w), add32(y, height), tagTop, platform::clYellow, TGradientStyle::gsHorizontal1);
 
     withTransparentText(cv, add32(x, 9), add32(y, platform::sub32(height, cv.TextHeight(text)) / 2), text);
 }
@@ -152,7 +151,7 @@ void TOEEChart::DrawOEE(platform::TCanvas& cv, std::int32_t aX, std::int32_t aY)
     std::int32_t l1 = bar_width;
     if (use_cop) {
         DrawBox(cv, aX, y, add32(aX, bar_width), add32(aY, bar_cz_height), orderedTop, platform::clYellow,
-                platform::clBlack, true, TGradientStyle::gsHorizontal1);
+            platform::clBlack, true, TGradientStyle::gsHorizontal1);
         DrawTag(cv, add32(aX, bar_width), y, cop_bar_height, Row::Ordered);
         SetFont(cv, 8, platform::clBlack, false);
         withTransparentText(cv, add32(aX, 4), add32(y, 2), z_label);
@@ -182,6 +181,7 @@ void TOEEChart::DrawOEE(platform::TCanvas& cv, std::int32_t aX, std::int32_t aY)
 
     if (draw_oee_label) {
         SetFont(cv, oee_font_size, oee_font_color, true);
-        cv.TextOut(add32(aX, oee_left), add32(y, bar_height), QStringLiteral("OEE: ") + platform::FormatFloat(QStringLiteral("#0.00%"), oee));
+        cv.TextOut(add32(aX, oee_left), add32(y, bar_height),
+            QStringLiteral("OEE: ") + platform::FormatFloat(QStringLiteral("#0.00%"), oee));
     }
 }

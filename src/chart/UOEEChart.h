@@ -52,10 +52,9 @@ private:
 
     static void SetFont(platform::TCanvas& cv, std::int32_t size, TColor color, bool bold);
     static void DrawBox(platform::TCanvas& cv, std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, TColor colFrom, TColor colTo, TColor frameColor, bool framed,
-                        TGradientStyle style);
+        std::int32_t bottom, TColor colFrom, TColor colTo, TColor frameColor, bool framed, TGradientStyle style);
     static void DrawBar(std::int32_t percent, platform::TCanvas& cv, std::int32_t x, std::int32_t y,
-                        std::int32_t height, std::int32_t length, TColor fillColor, TColor backColor);
+        std::int32_t height, std::int32_t length, TColor fillColor, TColor backColor);
     void DrawTag(platform::TCanvas& cv, std::int32_t x, std::int32_t y, std::int32_t height, Row row) const;
     QString TagText(Row row, bool full) const;
 

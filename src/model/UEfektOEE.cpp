@@ -14,11 +14,20 @@ namespace {
 
 // The formulas' helpers (T, B, P and F where the calculation is written down).
 // T: a duration as text.
-QString durationText(std::int32_t seconds) { return Tmytime::SecTcDGM(seconds); }
+QString durationText(std::int32_t seconds)
+{
+    return Tmytime::SecTcDGM(seconds);
+}
 // B: a duration in brackets.
-QString bracketedDuration(std::int32_t seconds) { return u'[' % durationText(seconds) % u']'; }
+QString bracketedDuration(std::int32_t seconds)
+{
+    return u'[' % durationText(seconds) % u']';
+}
 // P: part as a percentage of whole.
-float percentOf(std::int64_t whole, std::int64_t part) { return Tmysystem::procent(whole, part); }
+float percentOf(std::int64_t whole, std::int64_t part)
+{
+    return Tmysystem::procent(whole, part);
+}
 // F: a number in a number-format pattern, with the user's separators.
 QString formatted(const QString& pattern, platform::extended v, const platform::FormatSettings& settings)
 {
@@ -28,8 +37,14 @@ QString formatted(const QString& pattern, platform::extended v, const platform::
 // Mark-up pieces, built once: the formulas are rebuilt on every keystroke.
 const QString indent = QStringLiteral("<ind=\"170\">");
 
-QString blue(const QString& s) { return QStringLiteral("<font color=\"clblue\" ><b>") % s % QStringLiteral("</b></font>"); }
-QString red(const QString& s) { return QStringLiteral("<font color=\"clred\" ><b>") % s % QStringLiteral("</b></font>"); }
+QString blue(const QString& s)
+{
+    return QStringLiteral("<font color=\"clblue\" ><b>") % s % QStringLiteral("</b></font>");
+}
+QString red(const QString& s)
+{
+    return QStringLiteral("<font color=\"clred\" ><b>") % s % QStringLiteral("</b></font>");
+}
 
 const QString operatingName = blue(QStringLiteral("Cz.Operacyjny"));
 const QString orderedName = blue(QStringLiteral("Cz.Zamówiony"));
@@ -40,9 +55,10 @@ const QString unplannedName = red(QStringLiteral("Cz.P.NiePlanowego"));
 const QString utilisationName = blue(QStringLiteral("Cz.Wykorzystania"));
 const QString qualityName = blue(QStringLiteral("Jakość"));
 const QString rejectsName = red(QStringLiteral("Braki"));
-const QString workingAboveAvailable =
-    QStringLiteral("<br>") % red(QStringLiteral(" Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci ")) % QStringLiteral(" !!");
-const QString rejectsAboveProduced = QStringLiteral("<br>!! ") % red(QStringLiteral("  Braki > Produkt ")) % QStringLiteral(" !!");
+const QString workingAboveAvailable = QStringLiteral("<br>")
+    % red(QStringLiteral(" Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci ")) % QStringLiteral(" !!");
+const QString rejectsAboveProduced
+    = QStringLiteral("<br>!! ") % red(QStringLiteral("  Braki > Produkt ")) % QStringLiteral(" !!");
 
 bool isAboveNormMode(std::int32_t mode)
 {
@@ -85,10 +101,10 @@ void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
 {
     ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverNotLoss) {
-        item = {QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania};
+        item = { QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania };
     } else if (isAboveNormMode(TrybStratyPrzezbrajania)) {
-        item = {QStringLiteral("NCzPzb"), QStringLiteral("Normatywny Cz. Przezbr."),
-                dWe.CSPrzezbrajania < dWe.OptymalnyCzas_P ? dWe.CSPrzezbrajania : dWe.OptymalnyCzas_P};
+        item = { QStringLiteral("NCzPzb"), QStringLiteral("Normatywny Cz. Przezbr."),
+            dWe.CSPrzezbrajania < dWe.OptymalnyCzas_P ? dWe.CSPrzezbrajania : dWe.OptymalnyCzas_P };
     }
     const std::int32_t planned = add32(dWe.CSPostojuP, item.seconds);
     dWy.CzasOperacyjny = sub32(dWe.CzasZamowiony, planned);
@@ -100,7 +116,8 @@ void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
     const QString plannedTime = bracketedDuration(dWe.CSPostojuP);
     QString plain = QStringLiteral("Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego ") % plannedTime;
     QString markup = operatingName % u' ' % bracketedDuration(dWy.CzasOperacyjny) % QStringLiteral(" =") % indent % u' '
-        % orderedName % u' ' % bracketedDuration(dWe.CzasZamowiony) % QStringLiteral(" - ") % plannedName % u' ' % plannedTime;
+        % orderedName % u' ' % bracketedDuration(dWe.CzasZamowiony) % QStringLiteral(" - ") % plannedName % u' '
+        % plannedTime;
     item.appendTo(plain, markup);
     info.CzasOperacyjnySkladniki = plain;
     info.CzasOperacyjnySkladnikiHTML = markup;
@@ -110,15 +127,15 @@ void TEfektOEE::availability(const platform::FormatSettings& settings)
 {
     ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverLoss) {
-        item = {QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania};
+        item = { QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania };
     } else if (isAboveNormMode(TrybStratyPrzezbrajania) && dWe.CSPrzezbrajania >= dWe.OptymalnyCzas_P) {
-        item = {QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."),
-                sub32(dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P)};
+        item = { QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."),
+            sub32(dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P) };
     }
     const std::int32_t losses = add32(add32(dWe.CSAwarii, dWe.CSPostojuNP), item.seconds);
     dWy.DostepnoscCzas = sub32(dWy.CzasOperacyjny, losses);
 
-    dWy.DostepnoscProcent = platform::single(100 - platform::extended{percentOf(dWy.CzasOperacyjny, losses)});
+    dWy.DostepnoscProcent = platform::single(100 - platform::extended { percentOf(dWy.CzasOperacyjny, losses) });
     dWy.DostepnoscProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.DostepnoscProcent, settings);
 
     const QString breakdowns = bracketedDuration(dWe.CSAwarii), unplanned = bracketedDuration(dWe.CSPostojuNP);
@@ -147,24 +164,26 @@ void TEfektOEE::utilisation(const platform::FormatSettings& settings)
 
 void TEfektOEE::quality(const platform::FormatSettings& settings)
 {
-    const float good = platform::single(platform::extended{dWe.Wykonane} - dWe.Braki);
+    const float good = platform::single(platform::extended { dWe.Wykonane } - dWe.Braki);
     dWy.Jakosc = good < 0 ? 0.0f : good;
 
     if (dWe.Wykonane >= dWe.Braki)
-        dWy.JakoscProcent = platform::single(100 - platform::extended{percentOf(platform::Round(dWe.Wykonane), platform::Round(dWe.Braki))});
+        dWy.JakoscProcent = platform::single(
+            100 - platform::extended { percentOf(platform::Round(dWe.Wykonane), platform::Round(dWe.Braki)) });
     else
         dWy.JakoscProcent = 0;
     dWy.JakoscProcentStr = formatted(QStringLiteral("0.00%"), dWy.JakoscProcent, settings);
 
     info.JakoscSkladnikiHtml = qualityName % QStringLiteral(" =  <b><font color=\"clblue\" >Produkt </b></font>[")
-        % formatted(QStringLiteral("0"), dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName % QStringLiteral(" [")
-        % formatted(QStringLiteral("0"), dWe.Braki, settings) % u']' % (dWe.Braki > dWe.Wykonane ? rejectsAboveProduced : QString());
+        % formatted(QStringLiteral("0"), dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName
+        % QStringLiteral(" [") % formatted(QStringLiteral("0"), dWe.Braki, settings) % u']'
+        % (dWe.Braki > dWe.Wykonane ? rejectsAboveProduced : QString());
 }
 
 void TEfektOEE::overall(const platform::FormatSettings& settings)
 {
-    const platform::extended oee = platform::extended{dWy.WykorzystanieProcent} / 100 * (platform::extended{dWy.DostepnoscProcent} / 100)
-        * (platform::extended{dWy.JakoscProcent} / 100) * 100;
+    const platform::extended oee = platform::extended { dWy.WykorzystanieProcent } / 100
+        * (platform::extended { dWy.DostepnoscProcent } / 100) * (platform::extended { dWy.JakoscProcent } / 100) * 100;
     dWy.OEE = platform::single(oee);
     dWy.OEETXT = formatted(QStringLiteral("##0.00%"), dWy.OEE, settings);
 }

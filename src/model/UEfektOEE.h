@@ -10,18 +10,18 @@ struct FormatSettings;
 // Inputs of one production run. Times are whole seconds.
 struct Tefekt_dwe {
     std::int32_t CzasZamowiony = 0; // ordered time: the planned total production time
-    std::int32_t CPracy = 0;        // effective working time
-    std::int32_t CMP = 0;           // carried unchanged, not used by the calculation
-    std::int32_t CNONE = 0;         // carried unchanged, not used by the calculation
-    std::int32_t CSAwarii = 0;      // time lost to breakdowns
-    std::int32_t CSPostojuP = 0;    // planned stoppages
-    std::int32_t CSPostojuNP = 0;   // unplanned stoppages
+    std::int32_t CPracy = 0; // effective working time
+    std::int32_t CMP = 0; // carried unchanged, not used by the calculation
+    std::int32_t CNONE = 0; // carried unchanged, not used by the calculation
+    std::int32_t CSAwarii = 0; // time lost to breakdowns
+    std::int32_t CSPostojuP = 0; // planned stoppages
+    std::int32_t CSPostojuNP = 0; // unplanned stoppages
     std::int32_t CSPrzezbrajania = 0; // changeover time
-    std::int32_t CSUstawiania = 0;  // setting time; not read by policz
+    std::int32_t CSUstawiania = 0; // setting time; not read by policz
     std::int32_t OptymalnyCzas_P = 0; // normative changeover time (modes 2 and 3)
     std::int32_t OptymalnyCzas_U = 0; // normative setting time; not read by policz
-    float Braki = 0;                // rejected pieces
-    float Wykonane = 0;             // pieces produced, rejects included
+    float Braki = 0; // rejected pieces
+    float Wykonane = 0; // pieces produced, rejects included
 };
 
 // Results.
@@ -64,8 +64,8 @@ public:
     // How the changeover time is split between the planned deduction and the
     // availability loss.
     enum ChangeoverMode : std::int32_t {
-        ChangeoverNotLoss = 0,   // deducted with the planned stoppages
-        ChangeoverLoss = 1,      // an availability loss
+        ChangeoverNotLoss = 0, // deducted with the planned stoppages
+        ChangeoverLoss = 1, // an availability loss
         ChangeoverAboveNorm = 2, // a loss above the normative time
         ChangeoverAboveNormToo = 3, // the same as ChangeoverAboveNorm
     };

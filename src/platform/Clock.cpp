@@ -22,7 +22,7 @@ bool Clock::setLocalTime(const QDateTime& local)
         rest += 1000;
         --seconds;
     }
-    timespec ts{};
+    timespec ts {};
     ts.tv_sec = static_cast<time_t>(seconds);
     ts.tv_nsec = static_cast<long>(rest * 1000000);
     const ClockSetCall& call = ClockSetCallHook::installed();

@@ -29,14 +29,23 @@ using ClockSetCallHook = Hook<ClockSetCall, struct ClockSetCallTag>;
 
 // Replace the clock or the system call; each returns the previous one. An empty function
 // restores the real one.
-inline ClockFunction setClockForTesting(ClockFunction clock) { return ClockHook::replace(std::move(clock)); }
-inline ClockSetCall setClockSetCallForTesting(ClockSetCall call) { return ClockSetCallHook::replace(std::move(call)); }
+inline ClockFunction setClockForTesting(ClockFunction clock)
+{
+    return ClockHook::replace(std::move(clock));
+}
+inline ClockSetCall setClockSetCallForTesting(ClockSetCall call)
+{
+    return ClockSetCallHook::replace(std::move(call));
+}
 
 // Fixes "now" while in scope.
 class ScopedClock : public ClockHook::Scoped {
 public:
     using ClockHook::Scoped::Scoped;
-    explicit ScopedClock(TDateTime fixed) : Scoped([fixed] { return fixed; }) { }
+    explicit ScopedClock(TDateTime fixed)
+        : Scoped([fixed] { return fixed; })
+    {
+    }
 };
 
 using ScopedClockSetCall = ClockSetCallHook::Scoped;

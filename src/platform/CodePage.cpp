@@ -41,9 +41,9 @@ constexpr unsigned char noByte = 0;
 // Windows-1250 in both directions. Decoding gives an undefined byte its own value as code
 // point; encoding knows only the characters the code page defines (and ASCII, U+0000 too).
 struct Windows1250 {
-    std::array<char16_t, 256> decode{};
-    std::array<unsigned char, 0x10000> encode{};
-    std::array<bool, 256> undefined{};
+    std::array<char16_t, 256> decode {};
+    std::array<unsigned char, 0x10000> encode {};
+    std::array<bool, 256> undefined {};
 
     Windows1250()
     {
@@ -123,7 +123,7 @@ QByteArray convertCodePage(const QByteArray& bytes, const char* from, const char
     if (!cd)
         return {};
     // Both pages are single-byte: one table of 256 entries converts the whole text.
-    std::array<char, 256> table{};
+    std::array<char, 256> table {};
     for (int b = 0; b < 256; ++b) {
         char out[8];
         table[b] = convertByte(static_cast<iconv_t>(cd.get()), b, out) == 1 ? out[0] : substitute;

@@ -34,7 +34,7 @@ std::optional<DayAndMs> split(TDateTime value)
         return std::nullopt;
     double whole = 0;
     const double fraction = std::modf(value, &whole);
-    DayAndMs parts{static_cast<std::int64_t>(whole), Round(static_cast<extended>(std::fabs(fraction)) * msPerDay)};
+    DayAndMs parts { static_cast<std::int64_t>(whole), Round(static_cast<extended>(std::fabs(fraction)) * msPerDay) };
     // A time of day that rounds up to midnight belongs to the next day, in both directions
     // of the sign rule, since the fraction always runs forward in time.
     if (parts.ms >= msPerDay) {
@@ -102,8 +102,8 @@ QDateTime toWallClock(TDateTime value)
     const std::optional<DayAndMs> parts = split(value);
     if (!parts)
         return {};
-    return QDateTime(epoch().addDays(parts->day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts->ms)),
-                     Qt::UTC);
+    return QDateTime(
+        epoch().addDays(parts->day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts->ms)), Qt::UTC);
 }
 
 TDateTime fromWallClock(QDate date, QTime time)

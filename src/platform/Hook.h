@@ -6,8 +6,7 @@
 // the default), tests install a recorder. `Tag` tells apart hooks of the same function type.
 namespace platform {
 
-template <typename Function, typename Tag>
-class Hook {
+template <typename Function, typename Tag> class Hook {
 public:
     // The installed function; empty when none is installed.
     static const Function& installed() { return slot(); }
@@ -18,7 +17,10 @@ public:
     // Installs a function while in scope and then restores the previous one.
     class Scoped {
     public:
-        explicit Scoped(Function function) : previous_(replace(std::move(function))) { }
+        explicit Scoped(Function function)
+            : previous_(replace(std::move(function)))
+        {
+        }
         ~Scoped() { replace(std::move(previous_)); }
         Scoped(const Scoped&) = delete;
         Scoped& operator=(const Scoped&) = delete;

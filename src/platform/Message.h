@@ -16,7 +16,10 @@ void ShowMessage(const QString& text);
 
 using MessageHook = Hook<MessageHandler, struct MessageTag>;
 // Replaces the handler; returns the previous one.
-inline MessageHandler setMessageHandler(MessageHandler handler) { return MessageHook::replace(std::move(handler)); }
+inline MessageHandler setMessageHandler(MessageHandler handler)
+{
+    return MessageHook::replace(std::move(handler));
+}
 using ScopedMessageHandler = MessageHook::Scoped;
 
 } // namespace platform

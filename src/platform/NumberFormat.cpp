@@ -54,7 +54,7 @@ Pattern parse(const QString& pattern)
         if (ch == u'\'' || ch == u'"') {
             const qsizetype end = pattern.indexOf(ch, i + 1);
             const qsizetype stop = end < 0 ? pattern.size() : end;
-            p.tokens.push_back({Token::Literal, pattern.mid(i + 1, stop - i - 1)});
+            p.tokens.push_back({ Token::Literal, pattern.mid(i + 1, stop - i - 1) });
             i = stop;
         } else if (ch == u'0' || ch == u'#') {
             p.hasDigits = true;
@@ -62,21 +62,21 @@ Pattern parse(const QString& pattern)
                 ++p.maxFrac;
                 if (ch == u'0')
                     p.minFrac = p.maxFrac;
-                p.tokens.push_back({Token::FracDigit, {}});
+                p.tokens.push_back({ Token::FracDigit, {} });
             } else {
                 if (ch == u'0' && firstIntZero < 0)
                     firstIntZero = intCount;
                 ++intCount;
-                p.tokens.push_back({Token::IntDigit, {}});
+                p.tokens.push_back({ Token::IntDigit, {} });
             }
         } else if (ch == u'.' && !afterDecimal) {
             afterDecimal = true;
-            p.tokens.push_back({Token::Decimal, {}});
+            p.tokens.push_back({ Token::Decimal, {} });
         } else if (ch == u',' && !afterDecimal) {
             p.thousands = true;
-            p.tokens.push_back({Token::Thousands, {}});
+            p.tokens.push_back({ Token::Thousands, {} });
         } else if (ch != u'.' && ch != u',') {
-            p.tokens.push_back({Token::Literal, QString(ch)});
+            p.tokens.push_back({ Token::Literal, QString(ch) });
         }
     }
     p.minInt = firstIntZero < 0 ? 0 : intCount - firstIntZero;
@@ -157,7 +157,7 @@ bool scaledMagnitude(extended value, int decimals, Wide& result)
     }
     const Wide kept = scaled >> drop;
     const Wide rest = scaled - (kept << drop);
-    const Wide half = Wide{1} << (drop - 1);
+    const Wide half = Wide { 1 } << (drop - 1);
     result = rest >= half ? kept + 1 : kept;
     return true;
 }
@@ -219,7 +219,8 @@ QString FormatFloat(const QString& pattern, extended value, const FormatSettings
     const Pattern& p = parsed(pattern);
     Digits intPart, fracPart;
     splitDigits(value, p.maxFrac, intPart, fracPart);
-    const bool isZero = intPart.isEmpty() && std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == u'0'; });
+    const bool isZero
+        = intPart.isEmpty() && std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == u'0'; });
     qsizetype fracSize = fracPart.size();
     while (fracSize > p.minFrac && fracPart[fracSize - 1] == u'0')
         --fracSize;

@@ -25,7 +25,7 @@ Signed takeSign(QStringView text)
     const bool negative = text.startsWith(u'-');
     if (negative || text.startsWith(u'+'))
         text = text.mid(1);
-    return {text, negative};
+    return { text, negative };
 }
 
 } // namespace
@@ -36,7 +36,7 @@ std::optional<std::int32_t> readWholeNumber(QStringView text)
     if (digits.isEmpty())
         return std::nullopt;
     std::int64_t magnitude = 0;
-    constexpr std::int64_t beyond32 = std::int64_t{INT32_MAX} + 2; // past both ends of the range
+    constexpr std::int64_t beyond32 = std::int64_t { INT32_MAX } + 2; // past both ends of the range
     for (const QChar c : digits) {
         if (!isAsciiDigit(c))
             return std::nullopt;

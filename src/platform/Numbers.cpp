@@ -54,14 +54,14 @@ std::int32_t div32(std::int32_t a, std::int32_t b)
 {
     if (b == 0)
         throw EDivByZero();
-    return wrap32(std::int64_t{a} / b);
+    return wrap32(std::int64_t { a } / b);
 }
 
 std::int32_t mod32(std::int32_t a, std::int32_t b)
 {
     if (b == 0)
         throw EDivByZero();
-    return wrap32(std::int64_t{a} % b);
+    return wrap32(std::int64_t { a } % b);
 }
 
 extended floatDiv(extended a, extended b)
@@ -78,12 +78,12 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c)
 {
     if (c == 0)
         return -1;
-    const std::int64_t product = std::int64_t{a} * b; // fits: |a*b| <= 2^62
+    const std::int64_t product = std::int64_t { a } * b; // fits: |a*b| <= 2^62
     std::int64_t q = product / c;
     const std::int64_t r = product % c;
     // Halves away from zero: compare twice the remainder with the divisor.
     const std::uint64_t twiceR = 2 * static_cast<std::uint64_t>(r < 0 ? -r : r);
-    const std::uint64_t absC = static_cast<std::uint64_t>(c < 0 ? -std::int64_t{c} : std::int64_t{c});
+    const std::uint64_t absC = static_cast<std::uint64_t>(c < 0 ? -std::int64_t { c } : std::int64_t { c });
     if (twiceR >= absC)
         q += ((product < 0) != (c < 0)) ? -1 : 1;
     if (q > INT32_MAX || q < INT32_MIN)

@@ -25,16 +25,28 @@ std::int64_t RoundSaturated(extended x);
 std::int32_t Round32(extended x);
 
 // x rounded to single precision at this point.
-inline float single(extended x) { return static_cast<float>(x); }
+inline float single(extended x)
+{
+    return static_cast<float>(x);
+}
 
 // Wrapping 32-bit arithmetic.
 constexpr std::int32_t wrap32(std::int64_t v)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
-constexpr std::int32_t add32(std::int32_t a, std::int32_t b) { return wrap32(std::int64_t{a} + b); }
-constexpr std::int32_t sub32(std::int32_t a, std::int32_t b) { return wrap32(std::int64_t{a} - b); }
-constexpr std::int32_t mul32(std::int32_t a, std::int32_t b) { return wrap32(std::int64_t{a} * b); }
+constexpr std::int32_t add32(std::int32_t a, std::int32_t b)
+{
+    return wrap32(std::int64_t { a } + b);
+}
+constexpr std::int32_t sub32(std::int32_t a, std::int32_t b)
+{
+    return wrap32(std::int64_t { a } - b);
+}
+constexpr std::int32_t mul32(std::int32_t a, std::int32_t b)
+{
+    return wrap32(std::int64_t { a } * b);
+}
 
 // Wrapping 64-bit multiplication (used where a 64-bit product may leave the range).
 constexpr std::int64_t mul64(std::int64_t a, std::int64_t b)

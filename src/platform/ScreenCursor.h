@@ -29,7 +29,11 @@ inline ScreenCursorHandler setScreenCursorHandler(ScreenCursorHandler handler)
 // Shows a cursor while in scope and then the one that was shown before.
 class ScopedScreenCursor {
 public:
-    explicit ScopedScreenCursor(TCursor cursor) : previous_(screenCursor()) { setScreenCursor(cursor); }
+    explicit ScopedScreenCursor(TCursor cursor)
+        : previous_(screenCursor())
+    {
+        setScreenCursor(cursor);
+    }
     ~ScopedScreenCursor() { setScreenCursor(previous_); }
     ScopedScreenCursor(const ScopedScreenCursor&) = delete;
     ScopedScreenCursor& operator=(const ScopedScreenCursor&) = delete;

@@ -9,7 +9,7 @@ namespace {
 
 bool defaultOpen(const QString& target)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {shellOpenArgument(target)});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { shellOpenArgument(target) });
 }
 
 bool defaultRun(const ShellCommand& command)

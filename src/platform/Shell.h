@@ -51,7 +51,10 @@ bool ShellRun(const ShellCommand& command);
 
 // Replaceable handler; an empty one restores the default, which starts the program detached.
 using ShellRunHook = Hook<ShellRunHandler, struct ShellRunTag>;
-inline ShellRunHandler setShellRunHandler(ShellRunHandler handler) { return ShellRunHook::replace(std::move(handler)); }
+inline ShellRunHandler setShellRunHandler(ShellRunHandler handler)
+{
+    return ShellRunHook::replace(std::move(handler));
+}
 using ScopedShellRunHandler = ShellRunHook::Scoped;
 
 } // namespace platform

@@ -37,7 +37,7 @@ void TStringList::checkIndex(int index) const
 int TStringList::AddObject(const QString& s, const QVariant& object)
 {
     if (!sorted_) {
-        items_.append({s, object});
+        items_.append({ s, object });
         return Count() - 1;
     }
     const int first = bound(s, false);
@@ -48,7 +48,7 @@ int TStringList::AddObject(const QString& s, const QVariant& object)
         throw EStringListError(QStringLiteral("Lista nie dopuszcza duplikatów: \"%1\"").arg(s));
     // Equal strings keep the order in which they came.
     const int at = present ? bound(s, true) : first;
-    items_.insert(at, {s, object});
+    items_.insert(at, { s, object });
     return at;
 }
 
@@ -58,7 +58,7 @@ void TStringList::Insert(int index, const QString& s, const QVariant& object)
         throw EStringListError(QStringLiteral("Operacja niedozwolona na posortowanej liście"));
     if (index < 0 || index > Count())
         throw EStringListError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
-    items_.insert(index, {s, object});
+    items_.insert(index, { s, object });
 }
 
 void TStringList::Delete(int index)
@@ -125,8 +125,8 @@ void TStringList::setCaseSensitive(bool caseSensitive)
 
 void TStringList::Sort()
 {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [this](const Item& a, const Item& b) { return compare(a.string, b.string) < 0; });
+    std::stable_sort(
+        items_.begin(), items_.end(), [this](const Item& a, const Item& b) { return compare(a.string, b.string) < 0; });
 }
 
 QStringList TStringList::toStringList() const

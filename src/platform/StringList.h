@@ -15,7 +15,10 @@ class TMemoryStream;
 // insertion at a chosen place in a sorted list.
 class EStringListError : public Error {
 public:
-    explicit EStringListError(const QString& message) : Error(message) {}
+    explicit EStringListError(const QString& message)
+        : Error(message)
+    {
+    }
 };
 
 // What a sorted list does with a string equal to one it already holds.

@@ -6,7 +6,8 @@
 
 #include <QPainter>
 
-TAbGradient::TAbGradient(QWidget* parent) : QWidget(parent)
+TAbGradient::TAbGradient(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -31,7 +32,7 @@ void TAbGradient::paintEvent(QPaintEvent*)
     platform::TBitmap picture;
     picture.SetSize(width(), height());
     try {
-        TmyGraph::Gradient(picture.Canvas(), {0, 0, width(), height()}, from_, to_, style_);
+        TmyGraph::Gradient(picture.Canvas(), { 0, 0, width(), height() }, from_, to_, style_);
     } catch (const platform::Error&) {
         return; // a size the style cannot divide: leave the panel unpainted
     }

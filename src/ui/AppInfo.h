@@ -16,7 +16,13 @@ inline const QString otherProductName = QStringLiteral("Planista Zmian");
 inline const QString otherProductAddress = webSite + QStringLiteral("/planista");
 
 // "<name>   <maker line>" and "<name>" + 48 blanks + "<maker line>".
-inline QString applicationTitle() { return programName + QString(3, u' ') + makerLine; }
-inline QString windowCaption() { return programName + QString(48, u' ') + makerLine; }
+inline QString applicationTitle()
+{
+    return programName + QString(3, u' ') + makerLine;
+}
+inline QString windowCaption()
+{
+    return programName + QString(48, u' ') + makerLine;
+}
 
 } // namespace appinfo

@@ -13,7 +13,7 @@ using platform::single;
 std::int64_t workingTimeMinutes(std::int32_t q, std::int32_t k, double c)
 {
     const std::int64_t cycles = Round(floatDiv(q, k));
-    const std::int64_t t = Round(extended{c} * static_cast<extended>(cycles) / 60);
+    const std::int64_t t = Round(extended { c } * static_cast<extended>(cycles) / 60);
     return t == 0 ? 1 : t;
 }
 

@@ -11,7 +11,7 @@ using platform::extended;
 
 std::int32_t minutesToSeconds(std::int32_t minutes)
 {
-    return platform::saturate32(std::int64_t{minutes} * 60);
+    return platform::saturate32(std::int64_t { minutes } * 60);
 }
 
 QString duration(std::int64_t seconds)
@@ -21,14 +21,14 @@ QString duration(std::int64_t seconds)
 
 std::int64_t Times::sumOfLossesAndWork() const
 {
-    return std::int64_t{planned} + unplanned + breakdowns + changeover + working;
+    return std::int64_t { planned } + unplanned + breakdowns + changeover + working;
 }
 
 Times Inputs::times() const
 {
-    return Times{minutesToSeconds(orderedMinutes),   minutesToSeconds(plannedMinutes),
-                 minutesToSeconds(changeoverMinutes), minutesToSeconds(unplannedMinutes),
-                 minutesToSeconds(breakdownMinutes), minutesToSeconds(workingMinutes)};
+    return Times { minutesToSeconds(orderedMinutes), minutesToSeconds(plannedMinutes),
+        minutesToSeconds(changeoverMinutes), minutesToSeconds(unplannedMinutes), minutesToSeconds(breakdownMinutes),
+        minutesToSeconds(workingMinutes) };
 }
 
 void calculate(TEfektOEE& oee, const Inputs& in)
@@ -62,8 +62,8 @@ QString consistencyLine(const Times& t)
     const std::int64_t o = t.ordered;
     const std::int64_t s = t.sumOfLossesAndWork();
     if (o < s)
-        return QStringLiteral("Niespójność danych\r\nsuma czasów [ ") + duration(s) + QStringLiteral(" ] > czasu zamówionego [ ")
-            + duration(o) + QStringLiteral(" ] !");
+        return QStringLiteral("Niespójność danych\r\nsuma czasów [ ") + duration(s)
+            + QStringLiteral(" ] > czasu zamówionego [ ") + duration(o) + QStringLiteral(" ] !");
     if (o == s)
         return QStringLiteral("----");
     return QStringLiteral("Czas nieozanczony (czas zamówiony - pozostałe czasy) :  ") + duration(o - s);
@@ -72,14 +72,15 @@ QString consistencyLine(const Times& t)
 QString formulasText(const TEfektOEE& oee)
 {
     const QString br = QStringLiteral("<br>");
-    return oee.info.CzasOperacyjnySkladnikiHTML + br + oee.info.DostepnoscSkladnikiHTML + br + oee.info.WykorzystanieSkladnikiHTML + br;
+    return oee.info.CzasOperacyjnySkladnikiHTML + br + oee.info.DostepnoscSkladnikiHTML + br
+        + oee.info.WykorzystanieSkladnikiHTML + br;
 }
 
 Breakdowns breakdowns(std::int32_t breakdownSeconds, std::int32_t orderedSeconds, std::int32_t count)
 {
     const std::int64_t mttr = platform::Round(platform::floatDiv(breakdownSeconds, count));
     const std::int64_t mtbf = platform::Round(platform::floatDiv(orderedSeconds, count));
-    return {duration(mttr), duration(mtbf)};
+    return { duration(mttr), duration(mtbf) };
 }
 
 QString breakdownText(std::int32_t breakdownSeconds, std::int32_t orderedSeconds, std::int32_t count)
@@ -89,15 +90,15 @@ QString breakdownText(std::int32_t breakdownSeconds, std::int32_t orderedSeconds
         + QStringLiteral("<br><br>średni czas między awariami:<br>") + QStringLiteral("  <b>MTBF:</b> ") + b.mtbf;
 }
 
-ReserveAndLoss reserveAndLoss(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects)
+ReserveAndLoss reserveAndLoss(
+    const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects)
 {
     using platform::sub32;
     const Tefekt_wy& r = oee.dWy;
-    const std::int64_t recovery = platform::RoundSaturated(extended{cycleSeconds} * rejects);
-    return {duration(r.CzasOperacyjny),     duration(sub32(orderedSeconds, r.CzasOperacyjny)),
-            duration(r.DostepnoscCzas),     duration(sub32(r.CzasOperacyjny, r.DostepnoscCzas)),
-            duration(r.Wykorzystanie),      duration(r.WykorzystanieStrata),
-            duration(recovery)};
+    const std::int64_t recovery = platform::RoundSaturated(extended { cycleSeconds } * rejects);
+    return { duration(r.CzasOperacyjny), duration(sub32(orderedSeconds, r.CzasOperacyjny)), duration(r.DostepnoscCzas),
+        duration(sub32(r.CzasOperacyjny, r.DostepnoscCzas)), duration(r.Wykorzystanie), duration(r.WykorzystanieStrata),
+        duration(recovery) };
 }
 
 QString reserveAndLossText(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects)
@@ -107,12 +108,12 @@ QString reserveAndLossText(const TEfektOEE& oee, std::int32_t orderedSeconds, do
     const QString ind250 = QStringLiteral("<ind=\"250\">");
     const QString endBr = QStringLiteral("</font><br>");
     return QStringLiteral("Czas Operacyjny:") + ind150 + t.operating + ind250
-        + QStringLiteral("<font color=\"clGreen\">Rezerwa:") + t.reserve + endBr
-        + QStringLiteral("Czas Dostępny:") + ind150 + t.available + ind250
-        + QStringLiteral("<font color=\"clRed\">Strata:") + t.availabilityLoss + endBr
+        + QStringLiteral("<font color=\"clGreen\">Rezerwa:") + t.reserve + endBr + QStringLiteral("Czas Dostępny:")
+        + ind150 + t.available + ind250 + QStringLiteral("<font color=\"clRed\">Strata:") + t.availabilityLoss + endBr
         + QStringLiteral("Czas Wykorzystania:") + ind150 + t.utilised + ind250
         + QStringLiteral("<font color=\"clRed\">Strata:") + t.utilisationLoss + endBr
-        + QStringLiteral("Czas odtworzenia braków:") + ind250 + QStringLiteral("<font color=\"clred\">") + t.rejectRecovery;
+        + QStringLiteral("Czas odtworzenia braków:") + ind250 + QStringLiteral("<font color=\"clred\">")
+        + t.rejectRecovery;
 }
 
 } // namespace recalculation

@@ -22,12 +22,12 @@ QString duration(std::int64_t seconds);
 
 // The times entered, in seconds.
 struct Times {
-    std::int32_t ordered = 0;    // O
-    std::int32_t planned = 0;    // P
+    std::int32_t ordered = 0; // O
+    std::int32_t planned = 0; // P
     std::int32_t changeover = 0; // Z
-    std::int32_t unplanned = 0;  // N
+    std::int32_t unplanned = 0; // N
     std::int32_t breakdowns = 0; // A
-    std::int32_t working = 0;    // W
+    std::int32_t working = 0; // W
 
     // S = P + N + A + Z + W in 64 bits.
     std::int64_t sumOfLossesAndWork() const;
@@ -92,7 +92,9 @@ struct ReserveAndLoss {
 // Reserve and loss times and the time needed to remake the rejects: cycle time
 // (as displayed) times rejects, rounded into 64 bits and saturated there, so any value a
 // cycle-time field can read gives a duration and never an error.
-ReserveAndLoss reserveAndLoss(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
-QString reserveAndLossText(const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
+ReserveAndLoss reserveAndLoss(
+    const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
+QString reserveAndLossText(
+    const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects);
 
 } // namespace recalculation

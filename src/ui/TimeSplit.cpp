@@ -20,5 +20,6 @@ TimeSplit TimeSplit::fromSeconds(std::int32_t seconds)
 
 std::int32_t TimeSplit::toSeconds() const
 {
-    return platform::saturate32(std::int64_t{minutes} * 60 + std::int64_t{hours} * 3600 + std::int64_t{days} * 86400);
+    return platform::saturate32(
+        std::int64_t { minutes } * 60 + std::int64_t { hours } * 3600 + std::int64_t { days } * 86400);
 }

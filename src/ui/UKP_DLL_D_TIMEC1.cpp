@@ -32,7 +32,8 @@ TSpinEdit* makeField(QWidget* parent, const char* name, const QString& spoken, i
 
 } // namespace
 
-TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
+TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("KP_DLL_D_TIMEC1"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -50,8 +51,8 @@ TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
     SpinEdit3 = makeField(this, "SpinEdit3", QStringLiteral("Minut"), 152, 9999);
 
     Label1 = new QLabel(QStringLiteral("Dni") + QString(18, u' ') + QStringLiteral("Godzin") + QString(11, u' ')
-                            + QStringLiteral("Minut"),
-                        this);
+            + QStringLiteral("Minut"),
+        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
     Label1->move(8, 52);
@@ -85,7 +86,7 @@ TKP_DLL_D_TIMEC1::TKP_DLL_D_TIMEC1(QWidget* parent) : QDialog(parent)
 void TKP_DLL_D_TIMEC1::FormCreate()
 {
     AbGradient1->setGeometry(2, 2, width() - 4, height() - 4);
-    for (TSpinEdit* s : {SpinEdit1, SpinEdit2, SpinEdit3})
+    for (TSpinEdit* s : { SpinEdit1, SpinEdit2, SpinEdit3 })
         s->setFlat(true);
     // The black background shows as a 2-pixel frame around the gradient.
     background_ = Qt::black;
@@ -124,7 +125,7 @@ void TKP_DLL_D_TIMEC1::Setup()
 
 void TKP_DLL_D_TIMEC1::XiButton1Click()
 {
-    wynik = TimeSplit{SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value()}.toSeconds();
+    wynik = TimeSplit { SpinEdit1->value(), SpinEdit2->value(), SpinEdit3->value() }.toSeconds();
     accept();
 }
 
@@ -138,6 +139,6 @@ void TKP_DLL_D_TIMEC1::showEvent(QShowEvent* event)
 
 void TKP_DLL_D_TIMEC1::XiButton2Click()
 {
-    for (TSpinEdit* s : {SpinEdit1, SpinEdit2, SpinEdit3})
+    for (TSpinEdit* s : { SpinEdit1, SpinEdit2, SpinEdit3 })
         s->setValue(0);
 }

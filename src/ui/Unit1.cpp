@@ -65,7 +65,8 @@ THTMLabel* makeHtmlLabel(QWidget* parent, const char* name, QPoint pos, int pixe
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -122,8 +123,8 @@ void TForm1::buildInputs()
         }
     }
 
-    TSpinEdit** fields[] = {&SpinEdit1, &SpinEdit2, &SpinEdit3, &SpinEdit4,  &SpinEdit5, &SpinEdit6,
-                            &SpinEdit7, &SpinEdit8, &SpinEdit9, &SpinEdit10, &SpinEdit11};
+    TSpinEdit** fields[] = { &SpinEdit1, &SpinEdit2, &SpinEdit3, &SpinEdit4, &SpinEdit5, &SpinEdit6, &SpinEdit7,
+        &SpinEdit8, &SpinEdit9, &SpinEdit10, &SpinEdit11 };
     static_assert(std::extent_v<decltype(fields)> == std::size(unit1layout::spinRows));
     for (size_t i = 0; i < std::size(unit1layout::spinRows); ++i) {
         const auto& row = unit1layout::spinRows[i];
@@ -139,10 +140,9 @@ void TForm1::buildInputs()
         *fields[i] = s;
     }
 
-    void (TForm1::*timeHandlers[])() = {&TForm1::XiButton1Click, &TForm1::XiButton3Click, &TForm1::XiButton4Click,
-                                        &TForm1::XiButton6Click, &TForm1::XiButton7Click, &TForm1::XiButton8Click,
-                                        &TForm1::XiButton10Click};
-    TXiButton** timeButtons[] = {&XiButton1, &XiButton3, &XiButton4, &XiButton6, &XiButton7, &XiButton8, &XiButton10};
+    void (TForm1::*timeHandlers[])() = { &TForm1::XiButton1Click, &TForm1::XiButton3Click, &TForm1::XiButton4Click,
+        &TForm1::XiButton6Click, &TForm1::XiButton7Click, &TForm1::XiButton8Click, &TForm1::XiButton10Click };
+    TXiButton** timeButtons[] = { &XiButton1, &XiButton3, &XiButton4, &XiButton6, &XiButton7, &XiButton8, &XiButton10 };
     static_assert(std::extent_v<decltype(timeHandlers)> == std::size(unit1layout::timeButtonRows));
     static_assert(std::extent_v<decltype(timeButtons)> == std::size(unit1layout::timeButtonRows));
     for (size_t i = 0; i < std::size(unit1layout::timeButtonRows); ++i) {
@@ -195,23 +195,23 @@ void TForm1::buildQuantityGroup()
     AdvSpinEdit1->setValue(2.0);
     setBackground(AdvSpinEdit1, 0xFFCEB7);
 
-    XiButton2 = makeButton(this, "XiButton2", {322, 174, 74, 24}, QStringLiteral("Przelicz"));
+    XiButton2 = makeButton(this, "XiButton2", { 322, 174, 74, 24 }, QStringLiteral("Przelicz"));
     XiButton2->setGlyph(glyphs::doubleChevron(true));
     XiButton2->setGlyphLayout(TButtonLayout::blGlyphLeft);
     onEvent(this, XiButton2, &TXiButton::clicked, &TForm1::XiButton2Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1 =
-        PopupMenu1->addAction(QStringLiteral("Czas pracy na ilość przy aktualnej krotności i czasie cyklu"));
-    Czaspracynaczascykluprzyaktualnejilociikrotnoci1 =
-        PopupMenu1->addAction(QStringLiteral("Czas pracy na czas cyklu przy aktualnej ilości i krotności"));
+    Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1
+        = PopupMenu1->addAction(QStringLiteral("Czas pracy na ilość przy aktualnej krotności i czasie cyklu"));
+    Czaspracynaczascykluprzyaktualnejilociikrotnoci1
+        = PopupMenu1->addAction(QStringLiteral("Czas pracy na czas cyklu przy aktualnej ilości i krotności"));
     onEvent(this, Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1, &QAction::triggered,
-            &TForm1::Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1Click);
+        &TForm1::Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1Click);
     onEvent(this, Czaspracynaczascykluprzyaktualnejilociikrotnoci1, &QAction::triggered,
-            &TForm1::Czaspracynaczascykluprzyaktualnejilociikrotnoci1Click);
+        &TForm1::Czaspracynaczascykluprzyaktualnejilociikrotnoci1Click);
 
-    XiButton11 = makeButton(this, "XiButton11", {322, 204, 74, 24}, QStringLiteral("Przelicz"));
+    XiButton11 = makeButton(this, "XiButton11", { 322, 204, 74, 24 }, QStringLiteral("Przelicz"));
     XiButton11->setGlyph(glyphs::doubleChevron(false));
     XiButton11->setGlyphLayout(TButtonLayout::blGlyphRight);
     XiButton11->setPopupMenu(PopupMenu1);
@@ -220,10 +220,10 @@ void TForm1::buildQuantityGroup()
 
 void TForm1::buildResults()
 {
-    HTMLabel3 = makeHtmlLabel(this, "HTMLabel3", {681, 8}, 15, 0);
+    HTMLabel3 = makeHtmlLabel(this, "HTMLabel3", { 681, 8 }, 15, 0);
     HTMLabel3->setHtmlText(QStringLiteral("Artykuł  <A href=\"") + appinfo::articleAddress
-                           + QStringLiteral("\">Wskaźnik OEE - Teoria i praktyka </A>"));
-    HTMLabel2 = makeHtmlLabel(this, "HTMLabel2", {788, 123}, 12, 0);
+        + QStringLiteral("\">Wskaźnik OEE - Teoria i praktyka </A>"));
+    HTMLabel2 = makeHtmlLabel(this, "HTMLabel2", { 788, 123 }, 12, 0);
 
     // The labels and the dial over the chart are created after it and so drawn above it.
     AdvSmoothGauge1 = new TAdvSmoothGauge(this);
@@ -236,8 +236,8 @@ void TForm1::buildResults()
     AdvSmoothGauge1->setValue(0);
     AdvSmoothGauge1->setFocusPolicy(Qt::TabFocus);
 
-    HTMLabel4 = makeHtmlLabel(this, "HTMLabel4", {28, 484}, 15, 2);
-    HTMLabel1 = makeHtmlLabel(this, "HTMLabel1", {28, 580}, 12, 2);
+    HTMLabel4 = makeHtmlLabel(this, "HTMLabel4", { 28, 484 }, 15, 2);
+    HTMLabel1 = makeHtmlLabel(this, "HTMLabel1", { 28, 580 }, 12, 2);
 }
 
 void TForm1::buildStatusBar()
@@ -245,14 +245,15 @@ void TForm1::buildStatusBar()
     AdvOfficeStatusBar1 = new TAdvOfficeStatusBar(this);
     AdvOfficeStatusBar1->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
     AdvOfficeStatusBar1->setBarStyle(TAdvOfficeStatusBar::Style::Obsidian);
-    AdvOfficeStatusBar1->addPanel(648, QStringLiteral("Zobacz także <b>") + appinfo::otherProductName
-                                           + QStringLiteral("</b> – planowanie obsady zmian produkcyjnych: <A href=\"")
-                                           + appinfo::otherProductAddress + QStringLiteral("\">strona programu</A>"));
+    AdvOfficeStatusBar1->addPanel(648,
+        QStringLiteral("Zobacz także <b>") + appinfo::otherProductName
+            + QStringLiteral("</b> – planowanie obsady zmian produkcyjnych: <A href=\"") + appinfo::otherProductAddress
+            + QStringLiteral("\">strona programu</A>"));
     AdvOfficeStatusBar1->addPanel(55, appinfo::version);
     AdvOfficeStatusBar1->addPanel(50);
     AdvOfficeStatusBar1->addPanel(unit1layout::clientSize.width() - 648 - 55 - 50,
-                                  QStringLiteral("<A href=\"") + appinfo::webSite + QStringLiteral("\">")
-                                      + appinfo::webSiteShown + QStringLiteral("</A>"));
+        QStringLiteral("<A href=\"") + appinfo::webSite + QStringLiteral("\">") + appinfo::webSiteShown
+            + QStringLiteral("</A>"));
     placeStatusBar();
 }
 
@@ -274,11 +275,13 @@ void TForm1::applyTabOrder()
 {
     std::vector<std::pair<int, QWidget*>> order;
     for (size_t i = 0; i < std::size(unit1layout::spinRows); ++i)
-        order.emplace_back(unit1layout::spinRows[i].tab, findChild<TSpinEdit*>(QString::fromLatin1(unit1layout::spinRows[i].name)));
+        order.emplace_back(
+            unit1layout::spinRows[i].tab, findChild<TSpinEdit*>(QString::fromLatin1(unit1layout::spinRows[i].name)));
     for (const auto& row : unit1layout::timeButtonRows)
         order.emplace_back(row.tab, findChild<TXiButton*>(QString::fromLatin1(row.name)));
-    order.insert(order.end(), {{2, XiButton2}, {4, HTMLComboBox1}, {17, XiButton11}, {19, CheckBox1},
-                               {20, AdvSpinEdit1}, {22, AdvSmoothGauge1}});
+    order.insert(order.end(),
+        { { 2, XiButton2 }, { 4, HTMLComboBox1 }, { 17, XiButton11 }, { 19, CheckBox1 }, { 20, AdvSpinEdit1 },
+            { 22, AdvSmoothGauge1 } });
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1].second, order[i].second);
@@ -346,12 +349,39 @@ void TForm1::FormActivate()
     Przelicz();
 }
 
-void TForm1::SpinEdit1Change() { Przelicz(); }
-void TForm1::HTMLComboBox1Change() { Przelicz(); }
-void TForm1::XiButton1Click() { TimeToSpin(timeFieldOf(XiButton1)); }
-void TForm1::XiButton3Click() { TimeToSpin(timeFieldOf(XiButton3)); }
-void TForm1::XiButton4Click() { TimeToSpin(timeFieldOf(XiButton4)); }
-void TForm1::XiButton6Click() { TimeToSpin(timeFieldOf(XiButton6)); }
-void TForm1::XiButton7Click() { TimeToSpin(timeFieldOf(XiButton7)); }
-void TForm1::XiButton8Click() { TimeToSpin(timeFieldOf(XiButton8)); }
-void TForm1::XiButton10Click() { TimeToSpin(timeFieldOf(XiButton10)); }
+void TForm1::SpinEdit1Change()
+{
+    Przelicz();
+}
+void TForm1::HTMLComboBox1Change()
+{
+    Przelicz();
+}
+void TForm1::XiButton1Click()
+{
+    TimeToSpin(timeFieldOf(XiButton1));
+}
+void TForm1::XiButton3Click()
+{
+    TimeToSpin(timeFieldOf(XiButton3));
+}
+void TForm1::XiButton4Click()
+{
+    TimeToSpin(timeFieldOf(XiButton4));
+}
+void TForm1::XiButton6Click()
+{
+    TimeToSpin(timeFieldOf(XiButton6));
+}
+void TForm1::XiButton7Click()
+{
+    TimeToSpin(timeFieldOf(XiButton7));
+}
+void TForm1::XiButton8Click()
+{
+    TimeToSpin(timeFieldOf(XiButton8));
+}
+void TForm1::XiButton10Click()
+{
+    TimeToSpin(timeFieldOf(XiButton10));
+}

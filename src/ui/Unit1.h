@@ -35,15 +35,15 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    platform::TSpinEdit* SpinEdit1 = nullptr;  // ordered time, minutes
-    platform::TSpinEdit* SpinEdit2 = nullptr;  // planned stoppages
-    platform::TSpinEdit* SpinEdit3 = nullptr;  // changeover time
-    platform::TSpinEdit* SpinEdit4 = nullptr;  // quantity produced
-    platform::TSpinEdit* SpinEdit5 = nullptr;  // unplanned stoppages
-    platform::TSpinEdit* SpinEdit6 = nullptr;  // breakdowns
-    platform::TSpinEdit* SpinEdit7 = nullptr;  // effective working time
-    platform::TSpinEdit* SpinEdit8 = nullptr;  // rejects
-    platform::TSpinEdit* SpinEdit9 = nullptr;  // normative changeover time
+    platform::TSpinEdit* SpinEdit1 = nullptr; // ordered time, minutes
+    platform::TSpinEdit* SpinEdit2 = nullptr; // planned stoppages
+    platform::TSpinEdit* SpinEdit3 = nullptr; // changeover time
+    platform::TSpinEdit* SpinEdit4 = nullptr; // quantity produced
+    platform::TSpinEdit* SpinEdit5 = nullptr; // unplanned stoppages
+    platform::TSpinEdit* SpinEdit6 = nullptr; // breakdowns
+    platform::TSpinEdit* SpinEdit7 = nullptr; // effective working time
+    platform::TSpinEdit* SpinEdit8 = nullptr; // rejects
+    platform::TSpinEdit* SpinEdit9 = nullptr; // normative changeover time
     platform::TSpinEdit* SpinEdit10 = nullptr; // pieces per cycle
     platform::TSpinEdit* SpinEdit11 = nullptr; // number of breakdowns
     platform::TAdvSpinEdit* AdvSpinEdit1 = nullptr; // cycle time, seconds
@@ -55,7 +55,7 @@ public:
     platform::TXiButton* XiButton7 = nullptr;
     platform::TXiButton* XiButton8 = nullptr;
     platform::TXiButton* XiButton10 = nullptr;
-    platform::TXiButton* XiButton2 = nullptr;  // working-time solver
+    platform::TXiButton* XiButton2 = nullptr; // working-time solver
     platform::TXiButton* XiButton11 = nullptr; // drops PopupMenu1
 
     QCheckBox* CheckBox1 = nullptr;

@@ -21,13 +21,13 @@ void TForm1::Przelicz()
     // Only a run that completes leaves inputs that a report can show.
     lastRun_.reset();
     // While the user has cleared a field to type a new number, nothing is recalculated.
-    for (const platform::TSpinEdit* s :
-         {SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7, SpinEdit8, SpinEdit9, SpinEdit11}) {
+    for (const platform::TSpinEdit* s : { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7,
+             SpinEdit8, SpinEdit9, SpinEdit11 }) {
         if (s->text().isEmpty())
             return;
     }
 
-    for (platform::TSpinEdit* s : {SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit5, SpinEdit6, SpinEdit7, SpinEdit9})
+    for (platform::TSpinEdit* s : { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit5, SpinEdit6, SpinEdit7, SpinEdit9 })
         SpinHint(s);
 
     Inputs in;

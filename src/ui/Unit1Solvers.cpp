@@ -12,7 +12,8 @@
 
 void TForm1::XiButton2Click()
 {
-    SpinEdit7->setValue(cyclesolvers::workingTimeMinutes(SpinEdit4->value(), SpinEdit10->value(), AdvSpinEdit1->value()));
+    SpinEdit7->setValue(
+        cyclesolvers::workingTimeMinutes(SpinEdit4->value(), SpinEdit10->value(), AdvSpinEdit1->value()));
 }
 
 void TForm1::Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1Click()

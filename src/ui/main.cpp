@@ -27,7 +27,8 @@ bool displayNamed()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-constexpr const char* noDisplay = "oee: no display available: set DISPLAY (X11) or WAYLAND_DISPLAY to start the window\n";
+constexpr const char* noDisplay
+    = "oee: no display available: set DISPLAY (X11) or WAYLAND_DISPLAY to start the window\n";
 
 // While the application object connects to the window system. When Qt gives up (a
 // display that cannot be reached, a platform plugin that cannot be loaded) it aborts; the
@@ -61,13 +62,14 @@ private:
                 reasons << held.text.simplified();
             reasons << text.simplified();
             reasons.removeAll(QString());
-            const QByteArray line = "oee: the window cannot be started: " + reasons.join(QStringLiteral("; ")).toLocal8Bit() + '\n';
+            const QByteArray line
+                = "oee: the window cannot be started: " + reasons.join(QStringLiteral("; ")).toLocal8Bit() + '\n';
             std::fputs(line.constData(), stderr);
             std::_Exit(1);
         }
         const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
         if (category.startsWith("qt.qpa")) {
-            held_.push_back({type, category, text});
+            held_.push_back({ type, category, text });
             return;
         }
         if (previous_)

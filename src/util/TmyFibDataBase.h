@@ -45,57 +45,54 @@ public:
     static QString SQL_SR(const QString& s, std::int32_t v, const QString& pr);
 
     // Writing operations: true when the statement ran and was committed.
-    bool UpdateString(TpFIBQuery& ibq, std::int32_t idd, const QString& txt, const QString& tabela,
-                      const QString& pole) const;
+    bool UpdateString(
+        TpFIBQuery& ibq, std::int32_t idd, const QString& txt, const QString& tabela, const QString& pole) const;
     bool UpdateStringOnId(TpFIBQuery& ibq, std::int32_t idd, const QString& txt, const QString& tabela,
-                          const QString& pole, const QString& poleid) const;
+        const QString& pole, const QString& poleid) const;
     // Also stamps the row with today's date in `fielddata`.
     bool UpdateNumWithData(TpFIBQuery& IBQ, std::int32_t idd, std::int32_t x, const QString& tabela,
-                           const QString& fieldnum, const QString& fielddata) const;
-    bool UpdateInt(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr,
-                   std::int32_t x) const;
-    bool UpdateTime(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr,
-                    TDateTime x) const;
-    bool UpdateFloat(TpFIBQuery& IBQ, std::int32_t idd, float x, const QString& tabela,
-                     const QString& fieldnum) const;
+        const QString& fieldnum, const QString& fielddata) const;
+    bool UpdateInt(
+        TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr, std::int32_t x) const;
+    bool UpdateTime(
+        TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr, TDateTime x) const;
+    bool UpdateFloat(TpFIBQuery& IBQ, std::int32_t idd, float x, const QString& tabela, const QString& fieldnum) const;
     // Flips an integer column between 0 and 1 (any value other than 0 becomes 0); false
     // when no row has the id.
     bool InverseValue(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr) const;
     bool DeleteRecords(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela) const;
     bool DeleteRecordsEx(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& id_field) const;
     bool DeleteRecordsIdId(TpFIBQuery& IBQ, std::int32_t id1, std::int32_t id2, const QString& tabela,
-                           const QString& id_field1, const QString& id_field2) const;
+        const QString& id_field1, const QString& id_field2) const;
     bool InsertStringAndInteger(TpFIBQuery& IBQ, std::int32_t idd, const QString& txt, const QString& tabela,
-                                const QString& fieldstr, const QString& fieldid) const;
+        const QString& fieldstr, const QString& fieldid) const;
     bool InsertIntegerAndInteger(TpFIBQuery& IBQ, std::int32_t id1, std::int32_t id2, const QString& tabela,
-                                 const QString& fieldid1, const QString& fieldid2) const;
+        const QString& fieldid1, const QString& fieldid2) const;
     // Stores the stream's whole content, whatever its position.
     void UpdateBlob(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldblob,
-                    const TMemoryStream& s) const;
+        const TMemoryStream& s) const;
     // Stores the lines as the string list saves itself: each line followed by CR LF, in the
     // system's 8-bit code page.
     void UpdateBlobRTF(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldblob,
-                       const TStringList& aLines) const;
+        const TStringList& aLines) const;
     void CommandSQL(TpFIBQuery& IBQ, const QString& txt) const;
     // `txt` with one parameter, `idd`.
     void CommandSQL_ID(TpFIBQuery& IBQ, const QString& txt, std::int32_t idd) const;
 
     // Reading operations; the failure results are those of the library's tables.
     // Writes the blob at the stream's position; writes nothing on an error.
-    void GetBlob(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldblob,
-                 TMemoryStream& s) const;
+    void GetBlob(
+        TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldblob, TMemoryStream& s) const;
     QString GetString(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldstr) const;
     // GetStrOnID, GetStrOnIDEx and GetMaxId let every error reach the caller.
     QString GetStrOnID(TpFIBQuery& IBQ, std::int32_t id, const QString& field, const QString& tabela) const;
-    QString GetStrOnIDEx(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& field,
-                         const QString& fieldid) const;
-    std::int32_t GetInteger(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela,
-                            const QString& fieldstr) const;
+    QString GetStrOnIDEx(
+        TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& field, const QString& fieldid) const;
+    std::int32_t GetInteger(TpFIBQuery& IBQ, std::int32_t idd, const QString& tabela, const QString& fieldstr) const;
     float GetFloat(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldFloat) const;
     TDateTime GetDateTime(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& fieldDT) const;
     // The id of the first row whose column holds the text; 0 when none does, -1 on an error.
-    std::int32_t FindID(TpFIBQuery& IBQ, const QString& find_str, const QString& tabela,
-                        const QString& fieldstr) const;
+    std::int32_t FindID(TpFIBQuery& IBQ, const QString& find_str, const QString& tabela, const QString& fieldstr) const;
     std::int32_t GetMaxId(TpFIBQuery& IBQ, const QString& tabela) const;
     std::int32_t AllRecordInTable(TpFIBQuery& IBQ, const QString& tabela) const;
     // Advances the generator by `ic` and gives its new value (0 reads the current one).
@@ -103,7 +100,7 @@ public:
     bool IsIDinTable(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela) const;
     bool IsIntInTable(TpFIBQuery& IBQ, std::int32_t id, const QString& tabela, const QString& idfield) const;
     bool IsIdAndIdInTable(TpFIBQuery& IBQ, std::int32_t id1, std::int32_t id2, const QString& tabela,
-                          const QString& fieldid1, const QString& fieldid2) const;
+        const QString& fieldid1, const QString& fieldid2) const;
     bool IsTxtInTable(TpFIBQuery& IBQ, const QString& tabela, const QString& sx, const QString& fieldsx) const;
 
     // Run a select and leave the query or the data set open on its result. On an error,

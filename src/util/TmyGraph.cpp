@@ -15,8 +15,7 @@ std::uint8_t byte(std::int32_t v)
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) & 0xFF);
 }
 
-template <class Shift>
-TColor shiftChannels(TColor color, Shift shift)
+template <class Shift> TColor shiftChannels(TColor color, Shift shift)
 {
     const TColor c = platform::ColorToRGB(color);
     return platform::RGB(shift(platform::GetRValue(c)), shift(platform::GetGValue(c)), shift(platform::GetBValue(c)));
@@ -31,13 +30,13 @@ TColor TmyGraph::Darker(TColor Color, std::uint8_t Percent)
 
 TColor TmyGraph::Lighter(TColor Color, std::uint8_t Percent)
 {
-    return shiftChannels(Color,
-                         [Percent](std::uint8_t x) { return byte(x + platform::MulDiv(255 - x, Percent, 100)); });
+    return shiftChannels(
+        Color, [Percent](std::uint8_t x) { return byte(x + platform::MulDiv(255 - x, Percent, 100)); });
 }
 
 TColor TmyGraph::randomcolor()
 {
-    static constexpr std::array<TColor, 6> colours = {platform::clLime,  platform::clRed,  platform::clBlue,
-                                                       platform::clGreen, platform::clTeal, platform::clSilver};
+    static constexpr std::array<TColor, 6> colours = { platform::clLime, platform::clRed, platform::clBlue,
+        platform::clGreen, platform::clTeal, platform::clSilver };
     return colours[static_cast<std::size_t>(platform::Random(6))];
 }

@@ -46,11 +46,11 @@ public:
     // so can's pen, brush and font are untouched. A band size of 0 (gsHorizontal1 on a
     // rectangle of height 0, gsVertical1 of width 0) raises EDivByZero and an empty
     // rectangle in gsTopLeft or gsTopRight raises EInvalidOp, before can is touched.
-    static void Gradient(platform::TCanvas& can, const platform::TRect& r, TColor ColFrom, TColor ColTo,
-                         TGradientStyle Style);
+    static void Gradient(
+        platform::TCanvas& can, const platform::TRect& r, TColor ColFrom, TColor ColTo, TGradientStyle Style);
     // Gradient on (x1, y1)-(x2, y2), framed in black; leaves can's brush white.
-    static void GradientXY(platform::TCanvas& can, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                           std::int32_t y2, TColor ColFrom, TColor ColTo, TGradientStyle Style);
+    static void GradientXY(platform::TCanvas& can, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+        TColor ColFrom, TColor ColTo, TGradientStyle Style);
 
     // Turns the bitmap grey in place; it is left at 24 bits per pixel.
     static void GrayScale(platform::TBitmap& Bitmap);

@@ -25,7 +25,7 @@ struct Channels {
 
 Channels channelsOf(TColor c)
 {
-    return {platform::GetRValue(c), platform::GetGValue(c), platform::GetBValue(c)};
+    return { platform::GetRValue(c), platform::GetGValue(c), platform::GetBValue(c) };
 }
 
 std::uint8_t channel(std::int64_t v)
@@ -43,25 +43,25 @@ std::int32_t clip32(std::int64_t v)
 class StepColours {
 public:
     StepColours(Channels from, Channels delta, std::int64_t n)
-        : from_(from),
-          kR_(platform::single(platform::floatDiv(delta.r, static_cast<extended>(n)))),
-          kG_(platform::single(platform::floatDiv(delta.g, static_cast<extended>(n)))),
-          kB_(platform::single(platform::floatDiv(delta.b, static_cast<extended>(n))))
+        : from_(from)
+        , kR_(platform::single(platform::floatDiv(delta.r, static_cast<extended>(n))))
+        , kG_(platform::single(platform::floatDiv(delta.g, static_cast<extended>(n))))
+        , kB_(platform::single(platform::floatDiv(delta.b, static_cast<extended>(n))))
     {
     }
 
     TColor truncated(std::int64_t i) const
     {
-        return platform::RGB(channel(platform::Trunc(from_.r + i * extended{kR_})),
-                             channel(platform::Trunc(from_.g + i * extended{kG_})),
-                             channel(platform::Trunc(from_.b + i * extended{kB_})));
+        return platform::RGB(channel(platform::Trunc(from_.r + i * extended { kR_ })),
+            channel(platform::Trunc(from_.g + i * extended { kG_ })),
+            channel(platform::Trunc(from_.b + i * extended { kB_ })));
     }
 
     // i may be a half step (the diagonal styles).
     TColor rounded(extended i) const
     {
         return platform::RGB(channel(from_.r + platform::Round(i * kR_)), channel(from_.g + platform::Round(i * kG_)),
-                             channel(from_.b + platform::Round(i * kB_)));
+            channel(from_.b + platform::Round(i * kB_)));
     }
 
 private:
@@ -83,7 +83,8 @@ struct Span {
 // each shape is painted whole.
 class Picture {
 public:
-    explicit Picture(platform::TBitmap& bitmap) : width_(bitmap.Width())
+    explicit Picture(platform::TBitmap& bitmap)
+        : width_(bitmap.Width())
     {
         const TRect area = bitmap.Canvas().ClipRect();
         originX_ = area.Left;
@@ -103,7 +104,7 @@ public:
         if (outer.left >= outer.right)
             return;
         if (inner.left >= inner.right)
-            inner = {outer.right, outer.right};
+            inner = { outer.right, outer.right };
         const QRgb pixel = 0xFF000000u | platform::toQRgb(color);
         fill(y, outer.left, std::min(outer.right, inner.left), pixel);
         fill(y, std::max(outer.left, inner.right), outer.right, pixel);
@@ -129,12 +130,12 @@ private:
 // The row spans, in device coordinates, of the filled ellipse the canvas draws in the box
 // (x1, y1)-(x2, y2).
 void ellipseSpans(const Picture& picture, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                  std::vector<Span>& spans)
+    std::vector<Span>& spans)
 {
-    spans.assign(static_cast<std::size_t>(picture.rows()), Span{});
+    spans.assign(static_cast<std::size_t>(picture.rows()), Span {});
     const std::int64_t left = std::min(x1, x2) - picture.originX(), top = std::min(y1, y2) - picture.originY();
-    const std::int64_t w = std::int64_t{std::max(x1, x2)} - std::min(x1, x2);
-    const std::int64_t h = std::int64_t{std::max(y1, y2)} - std::min(y1, y2);
+    const std::int64_t w = std::int64_t { std::max(x1, x2) } - std::min(x1, x2);
+    const std::int64_t h = std::int64_t { std::max(y1, y2) } - std::min(y1, y2);
     if (w == 0 || h == 0)
         return;
     const std::int64_t from = std::max<std::int64_t>(0, top), to = std::min<std::int64_t>(picture.rows(), top + h);
@@ -150,7 +151,7 @@ void ellipseSpans(const Picture& picture, std::int32_t x1, std::int32_t y1, std:
         if (gap < 0)
             gap = platform::EllipseRowGap(m, w, h);
         if (gap != w)
-            spans[static_cast<std::size_t>(y)] = {left + gap, left + w - gap};
+            spans[static_cast<std::size_t>(y)] = { left + gap, left + w - gap };
     }
 }
 
@@ -159,13 +160,19 @@ void ellipseSpans(const Picture& picture, std::int32_t x1, std::int32_t y1, std:
 // picture), where they are drawn as vector shapes.
 class GradientPainter {
 public:
-    GradientPainter(platform::TCanvas& canvas, platform::TBitmap* picture, std::int32_t w, std::int32_t h, TColor c1,
-                    TColor c2)
-        : picture_(picture), cv_(canvas), w_(w), h_(h), c1_(c1), c2_(c2), from_(channelsOf(c1))
+    GradientPainter(
+        platform::TCanvas& canvas, platform::TBitmap* picture, std::int32_t w, std::int32_t h, TColor c1, TColor c2)
+        : picture_(picture)
+        , cv_(canvas)
+        , w_(w)
+        , h_(h)
+        , c1_(c1)
+        , c2_(c2)
+        , from_(channelsOf(c1))
     {
         const Channels to = channelsOf(c2);
-        delta_ = {to.r - from_.r, to.g - from_.g, to.b - from_.b};
-        s_ = std::max({std::abs(delta_.r), std::abs(delta_.g), std::abs(delta_.b)});
+        delta_ = { to.r - from_.r, to.g - from_.g, to.b - from_.b };
+        s_ = std::max({ std::abs(delta_.r), std::abs(delta_.g), std::abs(delta_.b) });
         if (s_ == 0)
             s_ = 1;
         cx_ = w_ / 2;
@@ -177,24 +184,50 @@ public:
     void draw(TGradientStyle style)
     {
         switch (style) {
-        case TGradientStyle::gsHorizontal1: bands(false); break;
-        case TGradientStyle::gsVertical1: bands(true); break;
-        case TGradientStyle::gsHorizontal2: mirroredAboutMiddle(false); break;
-        case TGradientStyle::gsVertical2: mirroredAboutMiddle(true); break;
-        case TGradientStyle::gsHorizontal3: mirroredAboutThird(false); break;
-        case TGradientStyle::gsVertical3: mirroredAboutThird(true); break;
-        case TGradientStyle::gsElliptic1: ellipses(extended(w_) / s_ / 2, extended(h_) / s_ / 2); break;
-        case TGradientStyle::gsElliptic2: ellipses(extended(w_) / s_ * 0.695L, extended(h_) / s_ * 0.695L); break;
+        case TGradientStyle::gsHorizontal1:
+            bands(false);
+            break;
+        case TGradientStyle::gsVertical1:
+            bands(true);
+            break;
+        case TGradientStyle::gsHorizontal2:
+            mirroredAboutMiddle(false);
+            break;
+        case TGradientStyle::gsVertical2:
+            mirroredAboutMiddle(true);
+            break;
+        case TGradientStyle::gsHorizontal3:
+            mirroredAboutThird(false);
+            break;
+        case TGradientStyle::gsVertical3:
+            mirroredAboutThird(true);
+            break;
+        case TGradientStyle::gsElliptic1:
+            ellipses(extended(w_) / s_ / 2, extended(h_) / s_ / 2);
+            break;
+        case TGradientStyle::gsElliptic2:
+            ellipses(extended(w_) / s_ * 0.695L, extended(h_) / s_ * 0.695L);
+            break;
         case TGradientStyle::gsElliptic3:
             cx_ = cx_ - w_ / 4 + 1;
             cy_ = cy_ - h_ / 4 + 1;
             ellipses(extended(w_) / s_ * 0.82L, extended(h_) / s_ * 0.82L);
             break;
-        case TGradientStyle::gsRectangle: rectangles(); break;
-        case TGradientStyle::gsDiamond1: diamonds(false); break;
-        case TGradientStyle::gsDiamond2: diamonds(true); break;
-        case TGradientStyle::gsTopLeft: diagonal(false); break;
-        case TGradientStyle::gsTopRight: diagonal(true); break;
+        case TGradientStyle::gsRectangle:
+            rectangles();
+            break;
+        case TGradientStyle::gsDiamond1:
+            diamonds(false);
+            break;
+        case TGradientStyle::gsDiamond2:
+            diamonds(true);
+            break;
+        case TGradientStyle::gsTopLeft:
+            diagonal(false);
+            break;
+        case TGradientStyle::gsTopRight:
+            diagonal(true);
+            break;
         }
     }
 
@@ -234,9 +267,9 @@ private:
             cv_.Brush.Color = steps.truncated(i);
             const std::int64_t a = i * band, b = i * band + band;
             if (vertical)
-                cv_.FillRect(TRect{clip32(a), 0, clip32(b), h_});
+                cv_.FillRect(TRect { clip32(a), 0, clip32(b), h_ });
             else
-                cv_.FillRect(TRect{0, clip32(a), w_, clip32(b)});
+                cv_.FillRect(TRect { 0, clip32(a), w_, clip32(b) });
         }
     }
 
@@ -280,14 +313,14 @@ private:
         if (!picture_) {
             for (std::int64_t i = s_; i >= 1; --i) {
                 penAndBrush(steps.rounded(i));
-                const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
+                const std::int64_t rx = platform::Round(i * extended { qx }), ry = platform::Round(i * extended { qy });
                 cv_.Ellipse(clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx), clip32(cy_ + ry));
             }
             return;
         }
         const Picture picture(*picture_);
         const auto spansOf = [&](std::int64_t i, std::vector<Span>& spans) {
-            const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
+            const std::int64_t rx = platform::Round(i * extended { qx }), ry = platform::Round(i * extended { qy });
             ellipseSpans(picture, clip32(cx_ - rx), clip32(cy_ - ry), clip32(cx_ + rx), clip32(cy_ + ry), spans);
         };
         // From the largest ellipse to the smallest, each painted where the next does not reach.
@@ -297,7 +330,7 @@ private:
             if (i > 1)
                 spansOf(i - 1, inner);
             else
-                inner.assign(outer.size(), Span{});
+                inner.assign(outer.size(), Span {});
             const TColor colour = steps.rounded(i);
             for (std::int32_t y = 0; y < picture.rows(); ++y)
                 picture.ring(y, outer[static_cast<std::size_t>(y)], inner[static_cast<std::size_t>(y)], colour);
@@ -310,10 +343,10 @@ private:
         const float qx = platform::single(extended(w_) / s_ / 2), qy = platform::single(extended(h_) / s_ / 2);
         const StepColours steps(from_, delta_, s_);
         const auto boxOf = [&](std::int64_t i) {
-            const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
+            const std::int64_t rx = platform::Round(i * extended { qx }), ry = platform::Round(i * extended { qy });
             const std::int32_t x1 = clip32(cx_ - rx), y1 = clip32(cy_ - ry), x2 = clip32(cx_ + rx + 1),
                                y2 = clip32(cy_ + ry + 1);
-            return TRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+            return TRect { std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2) };
         };
         // From the largest rectangle to the smallest, each painted where the next does not reach.
         for (std::int64_t i = s_; i >= 0; --i) {
@@ -330,12 +363,13 @@ private:
                 cv_.FillRect(outer);
                 continue;
             }
-            const std::int32_t middleTop = std::max(outer.Top, inner.Top), middleBottom = std::min(outer.Bottom, inner.Bottom);
-            cv_.FillRect(TRect{outer.Left, outer.Top, outer.Right, std::min(outer.Bottom, inner.Top)});
-            cv_.FillRect(TRect{outer.Left, std::max(outer.Top, inner.Bottom), outer.Right, outer.Bottom});
+            const std::int32_t middleTop = std::max(outer.Top, inner.Top),
+                               middleBottom = std::min(outer.Bottom, inner.Bottom);
+            cv_.FillRect(TRect { outer.Left, outer.Top, outer.Right, std::min(outer.Bottom, inner.Top) });
+            cv_.FillRect(TRect { outer.Left, std::max(outer.Top, inner.Bottom), outer.Right, outer.Bottom });
             if (middleTop < middleBottom) {
-                cv_.FillRect(TRect{outer.Left, middleTop, std::min(outer.Right, inner.Left), middleBottom});
-                cv_.FillRect(TRect{std::max(outer.Left, inner.Right), middleTop, outer.Right, middleBottom});
+                cv_.FillRect(TRect { outer.Left, middleTop, std::min(outer.Right, inner.Left), middleBottom });
+                cv_.FillRect(TRect { std::max(outer.Left, inner.Right), middleTop, outer.Right, middleBottom });
             }
         }
     }
@@ -353,12 +387,10 @@ private:
         cv_.Rectangle(0, 0, w_, h_);
         for (std::int64_t i = n; i >= 1; --i) {
             penAndBrush(steps.rounded(i));
-            const std::int64_t rx = platform::Round(i * extended{qx}), ry = platform::Round(i * extended{qy});
-            const std::array<platform::TPoint, 5> outline = {{{clip32(cx_), clip32(cy_ - ry)},
-                                                              {clip32(cx_ + rx), clip32(cy_)},
-                                                              {clip32(cx_), clip32(cy_ + ry)},
-                                                              {clip32(cx_ - rx), clip32(cy_)},
-                                                              {clip32(cx_), clip32(cy_ - ry)}}};
+            const std::int64_t rx = platform::Round(i * extended { qx }), ry = platform::Round(i * extended { qy });
+            const std::array<platform::TPoint, 5> outline = { { { clip32(cx_), clip32(cy_ - ry) },
+                { clip32(cx_ + rx), clip32(cy_) }, { clip32(cx_), clip32(cy_ + ry) }, { clip32(cx_ - rx), clip32(cy_) },
+                { clip32(cx_), clip32(cy_ - ry) } } };
             cv_.Polyline(outline);
         }
         cv_.SetPixels(clip32(cx_), clip32(cy_), c1_);
@@ -372,7 +404,7 @@ private:
         const std::int64_t n = m == 0 ? 1 : m;
         const StepColours steps(from_, delta_, n);
         for (std::int64_t i = 0; i <= n; ++i) {
-            const std::int64_t px = platform::Round(i * extended{qx}), py = platform::Round(i * extended{qy});
+            const std::int64_t px = platform::Round(i * extended { qx }), py = platform::Round(i * extended { qy });
             const extended half = extended(i) / 2;
             pen(steps.rounded(half));
             if (fromTopRight)
@@ -403,7 +435,7 @@ private:
 // The gradient of (0, 0)-(w, h) on cv in its own logical coordinates; picture is the bitmap
 // behind cv, or null when cv draws through a painter.
 void drawGradient(platform::TCanvas& cv, platform::TBitmap* picture, std::int32_t w, std::int32_t h, TColor ColFrom,
-                  TColor ColTo, TGradientStyle Style)
+    TColor ColTo, TGradientStyle Style)
 {
     const TColor c1 = platform::ColorToRGB(ColFrom);
     const TColor c2 = platform::ColorToRGB(ColTo);
@@ -431,12 +463,13 @@ void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, 
     // Only the part of r that can reach can is drawn off screen; the styles still work in
     // the coordinates of the whole rectangle.
     const TRect clip = can.ClipRect();
-    const TRect visible{std::max(r.Left, clip.Left), std::max(r.Top, clip.Top), std::min(r.Right, clip.Right),
-                        std::min(r.Bottom, clip.Bottom)};
+    const TRect visible { std::max(r.Left, clip.Left), std::max(r.Top, clip.Top), std::min(r.Right, clip.Right),
+        std::min(r.Bottom, clip.Bottom) };
     platform::TBitmap image;
     if (!visible.IsEmpty())
         image.SetSize(static_cast<std::int32_t>(visible.Width()), static_cast<std::int32_t>(visible.Height()));
-    image.Canvas().SetOrigin(clip32(visible.Left - std::int64_t{r.Left}), clip32(visible.Top - std::int64_t{r.Top}));
+    image.Canvas().SetOrigin(
+        clip32(visible.Left - std::int64_t { r.Left }), clip32(visible.Top - std::int64_t { r.Top }));
 
     drawGradient(image.Canvas(), &image, w, h, ColFrom, ColTo, Style);
     if (!visible.IsEmpty())
@@ -444,9 +477,9 @@ void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, 
 }
 
 void TmyGraph::GradientXY(platform::TCanvas& can, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                          TColor ColFrom, TColor ColTo, TGradientStyle Style)
+    TColor ColFrom, TColor ColTo, TGradientStyle Style)
 {
-    const TRect r{x1, y1, x2, y2};
+    const TRect r { x1, y1, x2, y2 };
     Gradient(can, r, ColFrom, ColTo, Style);
     can.Brush.Color = platform::clBlack;
     can.FrameRect(r);

@@ -10,8 +10,7 @@
 namespace {
 
 // Clears the control to bg and draws the picture shrunk to fit (never enlarged), centred.
-template <class Picture>
-void drawThumbnail(const Picture& source, platform::TImage& DoImage, platform::TColor bg)
+template <class Picture> void drawThumbnail(const Picture& source, platform::TImage& DoImage, platform::TColor bg)
 {
     double w = source.Width();
     double h = source.Height();

@@ -17,7 +17,7 @@ std::uint8_t TmyLogic::BinToByte(const TVec& V)
 
 TmyLogic::TVec TmyLogic::ByteToBin(std::uint8_t dz)
 {
-    TVec flags{};
+    TVec flags {};
     for (unsigned k = 0; k < flags.size(); ++k)
         flags[k] = static_cast<std::uint8_t>((dz >> k) & 1u);
     return flags;

@@ -136,7 +136,7 @@ std::int32_t Tmyfile::RozmiarKatalogu(const QString& dir, bool subdir)
     if (isNoFolderName(dir))
         return 0;
     std::int64_t total = 0;
-    std::vector<QString> pending{platform::nativePath(dir)};
+    std::vector<QString> pending { platform::nativePath(dir) };
     while (!pending.empty()) {
         const QString folder = std::move(pending.back());
         pending.pop_back();

@@ -49,14 +49,14 @@ float Tmysystem::procentf(float calosc, float czesc)
 {
     if (calosc == 0.0f)
         return 0.0f;
-    return toSingleOrZero(platform::extended{czesc} * 100 / calosc);
+    return toSingleOrZero(platform::extended { czesc } * 100 / calosc);
 }
 
 float Tmysystem::procentp(float calosc, float procent)
 {
     if (calosc == 0.0f)
         return 0.0f;
-    return toSingleOrZero(platform::extended{calosc} / 100 * procent);
+    return toSingleOrZero(platform::extended { calosc } / 100 * procent);
 }
 
 namespace {
@@ -107,7 +107,7 @@ void openOrRun(const QString& filename, const QString& params, const QString& cd
     const QString dir = platform::nativePath(cdir);
     const QFileInfo target(resolveForOpening(platform::nativePath(filename), dir));
     if (target.isFile() && target.isExecutable()
-        && platform::ShellRun({target.absoluteFilePath(), QProcess::splitCommand(params), dir}))
+        && platform::ShellRun({ target.absoluteFilePath(), QProcess::splitCommand(params), dir }))
         return;
     platform::ShellOpen(QUrl::fromLocalFile(target.absoluteFilePath()));
 }
@@ -118,7 +118,7 @@ std::int64_t drawBelow(std::int64_t span)
 {
     if (span <= INT32_MAX)
         return platform::Random(static_cast<std::int32_t>(span));
-    constexpr std::uint64_t values = std::uint64_t{1} << 32;
+    constexpr std::uint64_t values = std::uint64_t { 1 } << 32;
     const std::uint64_t limit = values - values % static_cast<std::uint64_t>(span);
     for (;;) {
         const auto high = static_cast<std::uint64_t>(platform::Random(1 << 16));
@@ -133,7 +133,7 @@ QString userName()
 {
     const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384u);
-    passwd entry{};
+    passwd entry {};
     passwd* found = nullptr;
     for (;;) {
         const int rc = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
@@ -165,17 +165,17 @@ int Tmysystem::GetTaskBarHeight(const QRect& workArea, int desktopHeight)
 {
     if (workArea.top() > 0)
         return workArea.top();
-    const std::int64_t bottom = std::int64_t{workArea.top()} + workArea.height();
+    const std::int64_t bottom = std::int64_t { workArea.top() } + workArea.height();
     return desktopHeight > bottom ? platform::saturate32(desktopHeight - bottom) : 0;
 }
 
 QPoint Tmysystem::PozycjaXY(const QPoint& cursor, const QSize& window, const QSize& screen)
 {
     QPoint place = cursor;
-    if (std::int64_t{cursor.x()} + window.width() > screen.width())
-        place.setX(platform::saturate32(std::int64_t{cursor.x()} - window.width()));
-    if (std::int64_t{cursor.y()} + window.height() > screen.height())
-        place.setY(platform::saturate32(std::int64_t{cursor.y()} - window.height()));
+    if (std::int64_t { cursor.x() } + window.width() > screen.width())
+        place.setX(platform::saturate32(std::int64_t { cursor.x() } - window.width()));
+    if (std::int64_t { cursor.y() } + window.height() > screen.height())
+        place.setY(platform::saturate32(std::int64_t { cursor.y() } - window.height()));
     return place;
 }
 
@@ -187,7 +187,7 @@ std::int32_t Tmysystem::RandomInteger(std::int32_t RandMin, std::int32_t RandMax
     // all calls within one tick of the clock.
     static const bool seeded = (platform::Randomize(), true);
     (void)seeded;
-    const std::int64_t span = std::int64_t{RandMax} - RandMin;
+    const std::int64_t span = std::int64_t { RandMax } - RandMin;
     return static_cast<std::int32_t>(RandMin + drawBelow(span));
 }
 
@@ -221,8 +221,8 @@ bool Tmysystem::CreateShellLink(const QString& FileName, const QString& Target, 
 
 bool Tmysystem::CreateLink(const QString& name, const QString& exename, const QString& desc, int f)
 {
-    static constexpr int folders[]
-        = {Tmyfile::CSIDL_DESKTOPDIRECTORY, Tmyfile::CSIDL_STARTMENU, Tmyfile::CSIDL_STARTUP, Tmyfile::CSIDL_PROGRAMS};
+    static constexpr int folders[] = { Tmyfile::CSIDL_DESKTOPDIRECTORY, Tmyfile::CSIDL_STARTMENU,
+        Tmyfile::CSIDL_STARTUP, Tmyfile::CSIDL_PROGRAMS };
     if (f < 0 || f >= int(std::size(folders)) || name.isEmpty() || name.contains(u'/') || name.contains(u'\\'))
         return false;
     const QString folder = Tmyfile::GetSpecialFolderPath(folders[f]);

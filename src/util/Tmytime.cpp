@@ -184,9 +184,18 @@ QString Tmytime::TimeToGM(TDateTime t)
 QString Tmytime::MiesiacAsString(std::uint8_t nr)
 {
     static const std::array<QString, 12> names = {
-        QStringLiteral("Styczeń"), QStringLiteral("Luty"),     QStringLiteral("Marzec"),      QStringLiteral("Kwiecień"),
-        QStringLiteral("Maj"),     QStringLiteral("Czerwiec"), QStringLiteral("Lipiec"),      QStringLiteral("Sierpień"),
-        QStringLiteral("Wrzesień"), QStringLiteral("Październik"), QStringLiteral("Listopad"), QStringLiteral("Grudzień"),
+        QStringLiteral("Styczeń"),
+        QStringLiteral("Luty"),
+        QStringLiteral("Marzec"),
+        QStringLiteral("Kwiecień"),
+        QStringLiteral("Maj"),
+        QStringLiteral("Czerwiec"),
+        QStringLiteral("Lipiec"),
+        QStringLiteral("Sierpień"),
+        QStringLiteral("Wrzesień"),
+        QStringLiteral("Październik"),
+        QStringLiteral("Listopad"),
+        QStringLiteral("Grudzień"),
     };
     return nr >= 1 && nr <= 12 ? names[nr - 1] : QString();
 }
@@ -194,8 +203,13 @@ QString Tmytime::MiesiacAsString(std::uint8_t nr)
 QString Tmytime::DzienT(std::uint16_t d)
 {
     static const std::array<QString, 7> names = {
-        QStringLiteral("Niedziela"), QStringLiteral("Poniedziałek"), QStringLiteral("Wtorek"), QStringLiteral("Środa"),
-        QStringLiteral("Czwartek"),  QStringLiteral("Piątek"),       QStringLiteral("Sobota"),
+        QStringLiteral("Niedziela"),
+        QStringLiteral("Poniedziałek"),
+        QStringLiteral("Wtorek"),
+        QStringLiteral("Środa"),
+        QStringLiteral("Czwartek"),
+        QStringLiteral("Piątek"),
+        QStringLiteral("Sobota"),
     };
     return d >= 1 && d <= 7 ? names[d - 1] : QString();
 }
@@ -203,8 +217,13 @@ QString Tmytime::DzienT(std::uint16_t d)
 QString Tmytime::DzienTshort(std::uint16_t d)
 {
     static const std::array<QString, 7> names = {
-        QStringLiteral("Nd"), QStringLiteral("Pn"), QStringLiteral("Wt"), QStringLiteral("Śr"),
-        QStringLiteral("Cz"), QStringLiteral("Pt"), QStringLiteral("So"),
+        QStringLiteral("Nd"),
+        QStringLiteral("Pn"),
+        QStringLiteral("Wt"),
+        QStringLiteral("Śr"),
+        QStringLiteral("Cz"),
+        QStringLiteral("Pt"),
+        QStringLiteral("So"),
     };
     return d >= 1 && d <= 7 ? names[d - 1] : QString();
 }
@@ -217,9 +236,18 @@ QString Tmytime::DateToDzienT(TDate d)
 std::uint8_t Tmytime::Dni_w_miesiacu(std::uint16_t mc, std::uint16_t rok)
 {
     switch (mc) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
         return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
         return 30;
     case 2:
         return (rok % 4 == 0 && rok % 100 != 0) || rok % 400 == 0 ? 29 : 28;
@@ -261,8 +289,8 @@ Tmytime::TDateTime Tmytime::decode_date_time(const QString& sx)
     return platform::ComposeDateTime(platform::EncodeDate(y, m, d), platform::EncodeTime(h, mi, 0, 0));
 }
 
-bool Tmytime::GMwZakresie(std::uint16_t G, std::uint16_t M, std::uint16_t OdG, std::uint16_t OdM, std::uint16_t DoG,
-                          std::uint16_t DoM)
+bool Tmytime::GMwZakresie(
+    std::uint16_t G, std::uint16_t M, std::uint16_t OdG, std::uint16_t OdM, std::uint16_t DoG, std::uint16_t DoM)
 {
     const std::int32_t tested = G * 60 + M;
     return OdG * 60 + OdM <= tested && tested <= DoG * 60 + DoM;

@@ -53,10 +53,9 @@ public:
 
     // True when G:M lies in OdG:OdM .. DoG:DoM, both ends included. A range that would
     // cross midnight contains nothing.
-    static bool GMwZakresie(std::uint16_t G, std::uint16_t M, std::uint16_t OdG, std::uint16_t OdM,
-                            std::uint16_t DoG, std::uint16_t DoM);
-    static bool CzasWZakresie(TDateTime t, std::uint16_t OdG, std::uint16_t OdM, std::uint16_t DoG,
-                              std::uint16_t DoM);
+    static bool GMwZakresie(
+        std::uint16_t G, std::uint16_t M, std::uint16_t OdG, std::uint16_t OdM, std::uint16_t DoG, std::uint16_t DoM);
+    static bool CzasWZakresie(TDateTime t, std::uint16_t OdG, std::uint16_t OdM, std::uint16_t DoG, std::uint16_t DoM);
 
     // Signed whole seconds from t1 to t2, counted with the system's second of
     // 0.000011574079 days; kept within the 32-bit range.

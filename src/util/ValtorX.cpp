@@ -2,7 +2,8 @@
 
 TVsys* Vsys = nullptr; // constant-initialised, so it is null before any dynamic initialisation
 
-TVsys::TVsys() : ownedFib_(std::make_unique<TmyFibDataBase>())
+TVsys::TVsys()
+    : ownedFib_(std::make_unique<TmyFibDataBase>())
 {
     myFib = ownedFib_.get();
 }

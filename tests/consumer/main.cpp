@@ -1,6 +1,6 @@
 #include "util/TmyGraph.h"
-#include "util/ValtorX.h"
 #include "util/Tmytime.h"
+#include "util/ValtorX.h"
 
 #include <QString>
 #include <cstdio>

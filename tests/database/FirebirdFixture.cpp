@@ -30,7 +30,7 @@ bool copyCharacterSets(const QString& root, const QString& conf)
     return QDir().mkpath(intl)
         && QFile::copy(root + QStringLiteral("/intl/libfbintl.so"), intl + QStringLiteral("/libfbintl.so"))
         && QFile::copy(QFileInfo(root + QStringLiteral("/intl/fbintl.conf")).canonicalFilePath(),
-                       intl + QStringLiteral("/fbintl.conf"));
+            intl + QStringLiteral("/fbintl.conf"));
 }
 
 } // namespace
@@ -79,8 +79,8 @@ std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::database(const QString
     return db;
 }
 
-std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::createDatabase(const QString& fileName,
-                                                                         const QString& charSet) const
+std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::createDatabase(
+    const QString& fileName, const QString& charSet) const
 {
     std::unique_ptr<platform::TpFIBDatabase> db = database(fileName);
     db->CharSet = charSet;
@@ -91,8 +91,8 @@ std::unique_ptr<platform::TpFIBDatabase> FirebirdFixture::createDatabase(const Q
 
 QString FirebirdFixture::isql(const platform::TpFIBDatabase& db, const QString& script) const
 {
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
-                     db.UserName};
+    QStringList args { QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+        QStringLiteral("-user"), db.UserName };
     if (!db.Password.isEmpty())
         args << QStringLiteral("-password") << db.Password;
     args << platform::firebird::connectionString(db.HostName, db.Port, db.DBName);

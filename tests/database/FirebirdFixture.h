@@ -23,8 +23,8 @@ public:
     // A database that is not created yet, with the fixture's connection settings.
     std::unique_ptr<platform::TpFIBDatabase> database(const QString& fileName) const;
     // A new, connected database, whose connection and default character set are `charSet`.
-    std::unique_ptr<platform::TpFIBDatabase> createDatabase(const QString& fileName,
-                                                            const QString& charSet = QStringLiteral("UTF8")) const;
+    std::unique_ptr<platform::TpFIBDatabase> createDatabase(
+        const QString& fileName, const QString& charSet = QStringLiteral("UTF8")) const;
 
     // Whether the server can be stopped and started again (OEE_TEST_FB_RESTART names the
     // command that does it), and doing so: empty when it worked, else why not.

@@ -123,7 +123,10 @@ namespace {
 // Rolls back what a check left in progress, also when it raised an error.
 class RollbackOnExit {
 public:
-    explicit RollbackOnExit(TpFIBTransaction& tr) : tr_(tr) {}
+    explicit RollbackOnExit(TpFIBTransaction& tr)
+        : tr_(tr)
+    {
+    }
     ~RollbackOnExit()
     {
         if (tr_.Active())
@@ -177,13 +180,14 @@ void TestDatabase::initTestCase()
     tr_ = std::make_unique<TpFIBTransaction>(db_.get());
     q_ = std::make_unique<TpFIBQuery>();
     q_->SetTransaction(tr_.get());
-    exec({QStringLiteral("create table T (id integer not null primary key, S varchar(200), N integer, F float, "
-                         "D timestamp, DT date, B blob sub_type 0, K integer)"),
-          QStringLiteral("create table PAIRS (id integer, A integer, B integer)"),
-          QStringLiteral("create table EMPTY_T (id integer)"), QStringLiteral("create generator GEN_X"),
-          QStringLiteral("create table CONV (id integer, SM smallint, I integer, TX blob sub_type text character set utf8)"),
-          // Reading row 3 raises "division by zero", as a row of a view can.
-          QStringLiteral("create view V_BAD (id, S) as select id, S from T where 1 / (id - 3) is not null")});
+    exec({ QStringLiteral("create table T (id integer not null primary key, S varchar(200), N integer, F float, "
+                          "D timestamp, DT date, B blob sub_type 0, K integer)"),
+        QStringLiteral("create table PAIRS (id integer, A integer, B integer)"),
+        QStringLiteral("create table EMPTY_T (id integer)"), QStringLiteral("create generator GEN_X"),
+        QStringLiteral(
+            "create table CONV (id integer, SM smallint, I integer, TX blob sub_type text character set utf8)"),
+        // Reading row 3 raises "division by zero", as a row of a view can.
+        QStringLiteral("create view V_BAD (id, S) as select id, S from T where 1 / (id - 3) is not null") });
 }
 
 void TestDatabase::init()
@@ -192,15 +196,15 @@ void TestDatabase::init()
         tr_->Rollback();
     q_->Close();
     q_->SQL.Clear();
-    exec({QStringLiteral("delete from T"),
-          QStringLiteral("insert into T values (1, 'jeden', 0, 1.5, '2024-03-01 10:20:30', '2024-03-01', null, 10)"),
-          QStringLiteral("insert into T values (2, 'dwa', 1, 2.5, null, null, null, 20)"),
-          QStringLiteral("insert into T values (3, 'trzy', 2, null, null, null, null, 30)"),
-          QStringLiteral("insert into T values (4, 'cztery', -1, null, null, null, null, 40)"),
-          QStringLiteral("insert into T (id) values (5)"), QStringLiteral("delete from PAIRS"),
-          QStringLiteral("insert into PAIRS values (1, 10, 20)"), QStringLiteral("insert into PAIRS values (2, 10, 30)"),
-          QStringLiteral("set generator GEN_X to 10"), QStringLiteral("delete from CONV"),
-          QStringLiteral("insert into CONV values (1, 1, 0, null)")});
+    exec({ QStringLiteral("delete from T"),
+        QStringLiteral("insert into T values (1, 'jeden', 0, 1.5, '2024-03-01 10:20:30', '2024-03-01', null, 10)"),
+        QStringLiteral("insert into T values (2, 'dwa', 1, 2.5, null, null, null, 20)"),
+        QStringLiteral("insert into T values (3, 'trzy', 2, null, null, null, null, 30)"),
+        QStringLiteral("insert into T values (4, 'cztery', -1, null, null, null, null, 40)"),
+        QStringLiteral("insert into T (id) values (5)"), QStringLiteral("delete from PAIRS"),
+        QStringLiteral("insert into PAIRS values (1, 10, 20)"), QStringLiteral("insert into PAIRS values (2, 10, 30)"),
+        QStringLiteral("set generator GEN_X to 10"), QStringLiteral("delete from CONV"),
+        QStringLiteral("insert into CONV values (1, 1, 0, null)") });
     fib_ = std::make_unique<TmyFibDataBase>();
 }
 
@@ -228,8 +232,10 @@ void TestDatabase::sqlIdentifiers_data()
     QTest::newRow("empty part") << "T..ID" << false;
     QTest::newRow("trailing dot") << "T." << false;
     QTest::newRow("quoted with a pair of surrogates") << QStringLiteral("\"a\U0001F600\"") << true;
-    QTest::newRow("quoted with a lone high surrogate") << (QStringLiteral("\"a") + QChar(0xD800) + QStringLiteral("b\"")) << false;
-    QTest::newRow("quoted with a lone low surrogate") << (QStringLiteral("\"a") + QChar(0xDC00) + QStringLiteral("\"")) << false;
+    QTest::newRow("quoted with a lone high surrogate")
+        << (QStringLiteral("\"a") + QChar(0xD800) + QStringLiteral("b\"")) << false;
+    QTest::newRow("quoted with a lone low surrogate")
+        << (QStringLiteral("\"a") + QChar(0xDC00) + QStringLiteral("\"")) << false;
 }
 
 void TestDatabase::sqlIdentifiers()
@@ -243,10 +249,10 @@ void TestDatabase::boolsAndPlaceholders()
 {
     QCOMPARE(TmyFibDataBase::SQLBool(true), 1);
     QCOMPARE(TmyFibDataBase::SQLBool(false), 0);
-    QCOMPARE(TmyFibDataBase::SQLBool(std::int32_t{0}), false);
-    QCOMPARE(TmyFibDataBase::SQLBool(std::int32_t{-7}), true);
+    QCOMPARE(TmyFibDataBase::SQLBool(std::int32_t { 0 }), false);
+    QCOMPARE(TmyFibDataBase::SQLBool(std::int32_t { -7 }), true);
     QCOMPARE(TmyFibDataBase::SQL_SR(QStringLiteral("select * from T where id = :ID"), 42, QStringLiteral(":id")),
-             QStringLiteral("select * from T where id = 42"));
+        QStringLiteral("select * from T where id = 42"));
     QCOMPARE(TmyFibDataBase::SQL_SR(QStringLiteral(":x < :X"), -3, QStringLiteral(":x")), QStringLiteral("-3 < -3"));
 }
 
@@ -283,122 +289,123 @@ void TestDatabase::mainPath_data()
 
     const QVariant none;
     QTest::newRow("UpdateString") << Op([](auto& f, auto& q) { return f.UpdateString(q, 2, "nowy", "T", "S"); })
-                                  << QStringList{"UPDATE T set S= :ss ", "WHERE id = :id"} << QVariant(true)
+                                  << QStringList { "UPDATE T set S= :ss ", "WHERE id = :id" } << QVariant(true)
                                   << "select S from T where id = 2" << QVariant("nowy") << false;
-    QTest::newRow("UpdateStringOnId")
-        << Op([](auto& f, auto& q) { return f.UpdateStringOnId(q, 10, "x", "T", "S", "K"); })
-        << QStringList{"UPDATE T set S= :ss ", "WHERE K = :id"} << QVariant(true) << "select S from T where id = 1"
-        << QVariant("x") << false;
+    QTest::newRow("UpdateStringOnId") << Op([](auto& f, auto& q) {
+        return f.UpdateStringOnId(q, 10, "x", "T", "S", "K");
+    }) << QStringList { "UPDATE T set S= :ss ", "WHERE K = :id" }
+                                      << QVariant(true) << "select S from T where id = 1" << QVariant("x") << false;
     QTest::newRow("UpdateNumWithData") << Op([](auto& f, auto& q) {
         const ScopedClock clock(moment(2023, 5, 6, 23, 30, 0));
         return f.UpdateNumWithData(q, 1, 77, "T", "N", "DT");
-    }) << QStringList{"UPDATE T set N= :prz, DT= :pr", "WHERE id = :id"}
+    }) << QStringList { "UPDATE T set N= :prz, DT= :pr", "WHERE id = :id" }
                                        << QVariant(true) << "select N || ' ' || DT from T where id = 1"
                                        << QVariant("77 2023-05-06") << false;
     QTest::newRow("UpdateInt") << Op([](auto& f, auto& q) { return f.UpdateInt(q, 3, "T", "N", 5); })
-                               << QStringList{"UPDATE T set N= :ss ", "WHERE id = :id"} << QVariant(true)
+                               << QStringList { "UPDATE T set N= :ss ", "WHERE id = :id" } << QVariant(true)
                                << "select N from T where id = 3" << QVariant(5) << false;
     QTest::newRow("UpdateTime") << Op([](auto& f, auto& q) {
         return f.UpdateTime(q, 1, "T", "D", moment(2024, 2, 29, 23, 59, 58));
-    }) << QStringList{"UPDATE T set D= :ss ", "WHERE id = :id"}
+    }) << QStringList { "UPDATE T set D= :ss ", "WHERE id = :id" }
                                 << QVariant(true) << "select cast(D as varchar(30)) from T where id = 1"
                                 << QVariant("2024-02-29 23:59:58.0000") << false;
     QTest::newRow("UpdateFloat") << Op([](auto& f, auto& q) { return f.UpdateFloat(q, 2, 2.25f, "T", "F"); })
-                                 << QStringList{"UPDATE T set F= :prz", "WHERE id = :id"} << QVariant(true)
+                                 << QStringList { "UPDATE T set F= :prz", "WHERE id = :id" } << QVariant(true)
                                  << "select F from T where id = 2" << QVariant(2.25) << false;
     QTest::newRow("InverseValue") << Op([](auto& f, auto& q) { return f.InverseValue(q, 1, "T", "N"); })
-                                  << QStringList{"UPDATE T set N= :ss ", "WHERE id = :id"} << QVariant(true)
+                                  << QStringList { "UPDATE T set N= :ss ", "WHERE id = :id" } << QVariant(true)
                                   << "select N from T where id = 1" << QVariant(1) << false;
     QTest::newRow("DeleteRecords") << Op([](auto& f, auto& q) { return f.DeleteRecords(q, 3, "T"); })
-                                   << QStringList{"delete from T where id = :id"} << QVariant(true)
+                                   << QStringList { "delete from T where id = :id" } << QVariant(true)
                                    << "select count(*) from T" << QVariant(4) << false;
     QTest::newRow("DeleteRecordsEx") << Op([](auto& f, auto& q) { return f.DeleteRecordsEx(q, 20, "T", "K"); })
-                                     << QStringList{"delete from T where K = :id"} << QVariant(true)
+                                     << QStringList { "delete from T where K = :id" } << QVariant(true)
                                      << "select count(*) from T where id = 2" << QVariant(0) << false;
-    QTest::newRow("DeleteRecordsIdId")
-        << Op([](auto& f, auto& q) { return f.DeleteRecordsIdId(q, 10, 30, "PAIRS", "A", "B"); })
-        << QStringList{"delete from PAIRS where A = :id1 and B = :id2"} << QVariant(true)
-        << "select cast(list(id) as varchar(20)) from PAIRS" << QVariant("1") << false;
+    QTest::newRow("DeleteRecordsIdId") << Op([](auto& f, auto& q) {
+        return f.DeleteRecordsIdId(q, 10, 30, "PAIRS", "A", "B");
+    }) << QStringList { "delete from PAIRS where A = :id1 and B = :id2" }
+                                       << QVariant(true) << "select cast(list(id) as varchar(20)) from PAIRS"
+                                       << QVariant("1") << false;
     QTest::newRow("InsertStringAndInteger")
         << Op([](auto& f, auto& q) { return f.InsertStringAndInteger(q, 9, "dziewięć", "T", "S", "id"); })
-        << QStringList{"Insert into T (S, id) Values ( :str, :num)"} << QVariant(true)
+        << QStringList { "Insert into T (S, id) Values ( :str, :num)" } << QVariant(true)
         << "select S from T where id = 9" << QVariant("dziewięć") << false;
     QTest::newRow("InsertIntegerAndInteger")
         << Op([](auto& f, auto& q) { return f.InsertIntegerAndInteger(q, 7, 8, "PAIRS", "A", "B"); })
-        << QStringList{"Insert into PAIRS (A, B) Values ( :id1, :id2)"} << QVariant(true)
+        << QStringList { "Insert into PAIRS (A, B) Values ( :id1, :id2)" } << QVariant(true)
         << "select count(*) from PAIRS where A = 7 and B = 8" << QVariant(1) << false;
     QTest::newRow("UpdateBlob") << Op([none](auto& f, auto& q) {
         TMemoryStream s;
         s.Write("abc", 3);
         f.UpdateBlob(q, 1, "T", "B", s);
         return none;
-    }) << QStringList{"UPDATE T set B= :blo", "Where id= :id"}
+    }) << QStringList { "UPDATE T set B= :blo", "Where id= :id" }
                                 << none << "select octet_length(B) from T where id = 1" << QVariant(3) << false;
     QTest::newRow("CommandSQL") << Op([none](auto& f, auto& q) {
         f.CommandSQL(q, "update T set N = 42 where id = 4");
         return none;
-    }) << QStringList{"update T set N = 42 where id = 4"}
+    }) << QStringList { "update T set N = 42 where id = 4" }
                                 << none << "select N from T where id = 4" << QVariant(42) << false;
     QTest::newRow("CommandSQL_ID") << Op([none](auto& f, auto& q) {
         f.CommandSQL_ID(q, "update T set N = 43 where id = :id", 4);
         return none;
-    }) << QStringList{"update T set N = 43 where id = :id"}
+    }) << QStringList { "update T set N = 43 where id = :id" }
                                    << none << "select N from T where id = 4" << QVariant(43) << false;
     QTest::newRow("GetBlob") << Op([](auto& f, auto& q) {
         TMemoryStream s;
         f.GetBlob(q, 1, "T", "B", s);
-        return QVariant(qlonglong{s.Size()});
-    }) << QStringList{"select id,B from T", "Where id= :id"}
-                             << QVariant(qlonglong{0}) << QString() << none << true;
+        return QVariant(qlonglong { s.Size() });
+    }) << QStringList { "select id,B from T", "Where id= :id" }
+                             << QVariant(qlonglong { 0 }) << QString() << none << true;
     QTest::newRow("GetString") << Op([](auto& f, auto& q) { return f.GetString(q, 1, "T", "S"); })
-                               << QStringList{"select id, S from T where id = :id "} << QVariant("jeden") << QString()
-                               << none << true;
+                               << QStringList { "select id, S from T where id = :id " } << QVariant("jeden")
+                               << QString() << none << true;
     QTest::newRow("GetStrOnID") << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 2, "S", "T"); })
-                                << QStringList{"select S from T where id=:id"} << QVariant("dwa") << QString() << none
-                                << true;
+                                << QStringList { "select S from T where id=:id" } << QVariant("dwa") << QString()
+                                << none << true;
     QTest::newRow("GetStrOnIDEx") << Op([](auto& f, auto& q) { return f.GetStrOnIDEx(q, 30, "T", "S", "K"); })
-                                  << QStringList{"select S from T where K=:id"} << QVariant("trzy") << QString()
+                                  << QStringList { "select S from T where K=:id" } << QVariant("trzy") << QString()
                                   << none << true;
     QTest::newRow("GetInteger") << Op([](auto& f, auto& q) { return f.GetInteger(q, 3, "T", "N"); })
-                                << QStringList{"select id, N from T where id = :id "} << QVariant(2) << QString()
+                                << QStringList { "select id, N from T where id = :id " } << QVariant(2) << QString()
                                 << none << true;
     QTest::newRow("GetInteger of a column holding no value")
         << Op([](auto& f, auto& q) { return f.GetInteger(q, 5, "T", "N"); })
-        << QStringList{"select id, N from T where id = :id "} << QVariant(0) << QString() << none << true;
+        << QStringList { "select id, N from T where id = :id " } << QVariant(0) << QString() << none << true;
     QTest::newRow("GetFloat") << Op([](auto& f, auto& q) { return f.GetFloat(q, 1, "T", "F"); })
-                              << QStringList{"select id, F from T where id = :id "} << QVariant(1.5f) << QString()
+                              << QStringList { "select id, F from T where id = :id " } << QVariant(1.5f) << QString()
                               << none << true;
     QTest::newRow("GetDateTime") << Op([](auto& f, auto& q) { return f.GetDateTime(q, 1, "T", "D"); })
-                                 << QStringList{"select id, D from T where id = :id "}
+                                 << QStringList { "select id, D from T where id = :id " }
                                  << QVariant(moment(2024, 3, 1, 10, 20, 30)) << QString() << none << true;
     QTest::newRow("FindID") << Op([](auto& f, auto& q) { return f.FindID(q, "trzy", "T", "S"); })
-                            << QStringList{"select id  from T where S =  :st "} << QVariant(3) << QString() << none
+                            << QStringList { "select id  from T where S =  :st " } << QVariant(3) << QString() << none
                             << true;
     QTest::newRow("GetMaxId") << Op([](auto& f, auto& q) { return f.GetMaxId(q, "T"); })
-                              << QStringList{"select max(id) from T"} << QVariant(5) << QString() << none << true;
+                              << QStringList { "select max(id) from T" } << QVariant(5) << QString() << none << true;
     QTest::newRow("AllRecordInTable") << Op([](auto& f, auto& q) { return f.AllRecordInTable(q, "T"); })
-                                      << QStringList{"select  count(*) from T"} << QVariant(5) << QString() << none
+                                      << QStringList { "select  count(*) from T" } << QVariant(5) << QString() << none
                                       << true;
     QTest::newRow("GetGenerator") << Op([](auto& f, auto& q) { return f.GetGenerator(q, "GEN_X", 1); })
-                                  << QStringList{"select gen_id( GEN_X,1 ) from rdb$database "} << QVariant(11)
+                                  << QStringList { "select gen_id( GEN_X,1 ) from rdb$database " } << QVariant(11)
                                   << QString() << none << true;
     QTest::newRow("IsIDinTable") << Op([](auto& f, auto& q) { return f.IsIDinTable(q, 4, "T"); })
-                                 << QStringList{"select id from T where id = :id "} << QVariant(true) << QString()
+                                 << QStringList { "select id from T where id = :id " } << QVariant(true) << QString()
                                  << none << true;
     QTest::newRow("IsIntInTable") << Op([](auto& f, auto& q) { return f.IsIntInTable(q, 40, "T", "K"); })
-                                  << QStringList{"select K from T where K = :id "} << QVariant(true) << QString()
+                                  << QStringList { "select K from T where K = :id " } << QVariant(true) << QString()
                                   << none << true;
-    QTest::newRow("IsIdAndIdInTable")
-        << Op([](auto& f, auto& q) { return f.IsIdAndIdInTable(q, 10, 20, "PAIRS", "A", "B"); })
-        << QStringList{"select id from PAIRS where A = :id and B = :id2"} << QVariant(true) << QString() << none
-        << true;
+    QTest::newRow("IsIdAndIdInTable") << Op([](auto& f, auto& q) {
+        return f.IsIdAndIdInTable(q, 10, 20, "PAIRS", "A", "B");
+    }) << QStringList { "select id from PAIRS where A = :id and B = :id2" }
+                                      << QVariant(true) << QString() << none << true;
     QTest::newRow("IsTxtInTable") << Op([](auto& f, auto& q) { return f.IsTxtInTable(q, "T", "dwa", "S"); })
-                                  << QStringList{"select id from T where S = :sx"} << QVariant(true) << QString()
+                                  << QStringList { "select id from T where S = :sx" } << QVariant(true) << QString()
                                   << none << true;
     QTest::newRow("SelectSQL") << Op([](auto& f, auto& q) {
         f.SelectSQL(q, "select S from T where id = 4");
         return QVariant(q.Fields(0).AsString());
-    }) << QStringList{"select S from T where id = 4"}
+    }) << QStringList { "select S from T where id = 4" }
                                << QVariant("cztery") << QString() << none << true;
 }
 
@@ -424,32 +431,30 @@ void TestDatabase::noRow_data()
     QTest::addColumn<QVariant>("result");
     QTest::newRow("GetString") << Op([](auto& f, auto& q) { return f.GetString(q, 999, "T", "S"); })
                                << QVariant(QString());
-    QTest::newRow("GetInteger") << Op([](auto& f, auto& q) { return f.GetInteger(q, 999, "T", "N"); })
-                                << QVariant(-1);
-    QTest::newRow("GetFloat") << Op([](auto& f, auto& q) { return f.GetFloat(q, 999, "T", "F"); })
-                              << QVariant(0.0f);
+    QTest::newRow("GetInteger") << Op([](auto& f, auto& q) { return f.GetInteger(q, 999, "T", "N"); }) << QVariant(-1);
+    QTest::newRow("GetFloat") << Op([](auto& f, auto& q) { return f.GetFloat(q, 999, "T", "F"); }) << QVariant(0.0f);
     QTest::newRow("GetDateTime") << Op([](auto& f, auto& q) { return f.GetDateTime(q, 999, "T", "D"); })
                                  << QVariant(0.0);
     QTest::newRow("FindID") << Op([](auto& f, auto& q) { return f.FindID(q, "brak", "T", "S"); }) << QVariant(0);
-    QTest::newRow("IsIDinTable") << Op([](auto& f, auto& q) { return f.IsIDinTable(q, 999, "T"); })
-                                 << QVariant(false);
+    QTest::newRow("IsIDinTable") << Op([](auto& f, auto& q) { return f.IsIDinTable(q, 999, "T"); }) << QVariant(false);
     QTest::newRow("IsIntInTable") << Op([](auto& f, auto& q) { return f.IsIntInTable(q, 999, "T", "K"); })
                                   << QVariant(false);
-    QTest::newRow("IsIdAndIdInTable")
-        << Op([](auto& f, auto& q) { return f.IsIdAndIdInTable(q, 10, 999, "PAIRS", "A", "B"); }) << QVariant(false);
+    QTest::newRow("IsIdAndIdInTable") << Op([](auto& f, auto& q) {
+        return f.IsIdAndIdInTable(q, 10, 999, "PAIRS", "A", "B");
+    }) << QVariant(false);
     QTest::newRow("IsTxtInTable") << Op([](auto& f, auto& q) { return f.IsTxtInTable(q, "T", "brak", "S"); })
                                   << QVariant(false);
     QTest::newRow("AllRecordInTable of an empty table")
         << Op([](auto& f, auto& q) { return f.AllRecordInTable(q, "EMPTY_T"); }) << QVariant(0);
-    QTest::newRow("GetMaxId of an empty table") << Op([](auto& f, auto& q) { return f.GetMaxId(q, "EMPTY_T"); })
-                                                << QVariant(0);
+    QTest::newRow("GetMaxId of an empty table")
+        << Op([](auto& f, auto& q) { return f.GetMaxId(q, "EMPTY_T"); }) << QVariant(0);
     QTest::newRow("GetStrOnID") << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 999, "S", "T"); })
                                 << QVariant(QString());
     QTest::newRow("GetBlob writes nothing") << Op([](auto& f, auto& q) {
         TMemoryStream s;
         f.GetBlob(q, 999, "T", "B", s);
-        return QVariant(qlonglong{s.Size()});
-    }) << QVariant(qlonglong{0});
+        return QVariant(qlonglong { s.Size() });
+    }) << QVariant(qlonglong { 0 });
     QTest::newRow("UpdateInt of a missing row still succeeds")
         << Op([](auto& f, auto& q) { return f.UpdateInt(q, 999, "T", "N", 1); }) << QVariant(true);
 }
@@ -481,49 +486,52 @@ void TestDatabase::failures_data()
     };
     const QVariant none;
     const Case cases[] = {
-        {"UpdateString", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateString(q, 1, "x", t, c); }},
-        {"UpdateStringOnId", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateStringOnId(q, 1, "x", t, "S", c); }},
-        {"UpdateNumWithData", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateNumWithData(q, 1, 1, t, c, "DT"); }},
-        {"UpdateInt", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateInt(q, 1, t, c, 1); }},
-        {"UpdateTime", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateTime(q, 1, t, c, 1.0); }},
-        {"UpdateFloat", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateFloat(q, 1, 1.0f, t, c); }},
-        {"InverseValue", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.InverseValue(q, 1, t, c); }},
-        {"DeleteRecords", false, false, [](auto& f, auto& q, auto& t, auto&) { return f.DeleteRecords(q, 1, t); }},
-        {"DeleteRecordsEx", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.DeleteRecordsEx(q, 1, t, c); }},
-        {"DeleteRecordsIdId", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.DeleteRecordsIdId(q, 1, 0, t, "id", c); }},
-        {"InsertStringAndInteger", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.InsertStringAndInteger(q, 99, "x", t, c, "id"); }},
-        {"InsertIntegerAndInteger", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.InsertIntegerAndInteger(q, 99, 1, t, "id", c); }},
-        {"UpdateBlob", true, none,
-         [none](auto& f, auto& q, auto& t, auto& c) {
-             TMemoryStream s;
-             s.Write("x", 1);
-             f.UpdateBlob(q, 1, t, c, s);
-             return none;
-         }},
-        {"GetBlob", true, QVariant(qlonglong{0}),
-         [](auto& f, auto& q, auto& t, auto& c) {
-             TMemoryStream s;
-             f.GetBlob(q, 1, t, c, s);
-             return QVariant(qlonglong{s.Size()});
-         }},
-        {"GetString", true, QString(), [](auto& f, auto& q, auto& t, auto& c) { return f.GetString(q, 1, t, c); }},
-        {"GetInteger", true, -1, [](auto& f, auto& q, auto& t, auto& c) { return f.GetInteger(q, 1, t, c); }},
-        {"GetFloat", true, 0.0f, [](auto& f, auto& q, auto& t, auto& c) { return f.GetFloat(q, 1, t, c); }},
-        {"GetDateTime", true, 0.0, [](auto& f, auto& q, auto& t, auto& c) { return f.GetDateTime(q, 1, t, c); }},
-        {"FindID", true, -1, [](auto& f, auto& q, auto& t, auto& c) { return f.FindID(q, "jeden", t, c); }},
-        {"AllRecordInTable", false, -1, [](auto& f, auto& q, auto& t, auto&) { return f.AllRecordInTable(q, t); }},
-        {"GetGenerator", false, -1, [](auto& f, auto& q, auto& t, auto&) { return f.GetGenerator(q, t, 1); }},
-        {"IsIDinTable", false, false, [](auto& f, auto& q, auto& t, auto&) { return f.IsIDinTable(q, 1, t); }},
-        {"IsIntInTable", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.IsIntInTable(q, 1, t, c); }},
-        {"IsIdAndIdInTable", true, false,
-         [](auto& f, auto& q, auto& t, auto& c) { return f.IsIdAndIdInTable(q, 1, 10, t, "id", c); }},
-        {"IsTxtInTable", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.IsTxtInTable(q, t, "jeden", c); }},
+        { "UpdateString", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateString(q, 1, "x", t, c); } },
+        { "UpdateStringOnId", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateStringOnId(q, 1, "x", t, "S", c); } },
+        { "UpdateNumWithData", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateNumWithData(q, 1, 1, t, c, "DT"); } },
+        { "UpdateInt", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateInt(q, 1, t, c, 1); } },
+        { "UpdateTime", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateTime(q, 1, t, c, 1.0); } },
+        { "UpdateFloat", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.UpdateFloat(q, 1, 1.0f, t, c); } },
+        { "InverseValue", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.InverseValue(q, 1, t, c); } },
+        { "DeleteRecords", false, false, [](auto& f, auto& q, auto& t, auto&) { return f.DeleteRecords(q, 1, t); } },
+        { "DeleteRecordsEx", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.DeleteRecordsEx(q, 1, t, c); } },
+        { "DeleteRecordsIdId", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.DeleteRecordsIdId(q, 1, 0, t, "id", c); } },
+        { "InsertStringAndInteger", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.InsertStringAndInteger(q, 99, "x", t, c, "id"); } },
+        { "InsertIntegerAndInteger", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.InsertIntegerAndInteger(q, 99, 1, t, "id", c); } },
+        { "UpdateBlob", true, none,
+            [none](auto& f, auto& q, auto& t, auto& c) {
+                TMemoryStream s;
+                s.Write("x", 1);
+                f.UpdateBlob(q, 1, t, c, s);
+                return none;
+            } },
+        { "GetBlob", true, QVariant(qlonglong { 0 }),
+            [](auto& f, auto& q, auto& t, auto& c) {
+                TMemoryStream s;
+                f.GetBlob(q, 1, t, c, s);
+                return QVariant(qlonglong { s.Size() });
+            } },
+        { "GetString", true, QString(), [](auto& f, auto& q, auto& t, auto& c) { return f.GetString(q, 1, t, c); } },
+        { "GetInteger", true, -1, [](auto& f, auto& q, auto& t, auto& c) { return f.GetInteger(q, 1, t, c); } },
+        { "GetFloat", true, 0.0f, [](auto& f, auto& q, auto& t, auto& c) { return f.GetFloat(q, 1, t, c); } },
+        { "GetDateTime", true, 0.0, [](auto& f, auto& q, auto& t, auto& c) { return f.GetDateTime(q, 1, t, c); } },
+        { "FindID", true, -1, [](auto& f, auto& q, auto& t, auto& c) { return f.FindID(q, "jeden", t, c); } },
+        { "AllRecordInTable", false, -1, [](auto& f, auto& q, auto& t, auto&) { return f.AllRecordInTable(q, t); } },
+        { "GetGenerator", false, -1, [](auto& f, auto& q, auto& t, auto&) { return f.GetGenerator(q, t, 1); } },
+        { "IsIDinTable", false, false, [](auto& f, auto& q, auto& t, auto&) { return f.IsIDinTable(q, 1, t); } },
+        { "IsIntInTable", true, false, [](auto& f, auto& q, auto& t, auto& c) { return f.IsIntInTable(q, 1, t, c); } },
+        { "IsIdAndIdInTable", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.IsIdAndIdInTable(q, 1, 10, t, "id", c); } },
+        { "IsTxtInTable", true, false,
+            [](auto& f, auto& q, auto& t, auto& c) { return f.IsTxtInTable(q, t, "jeden", c); } },
     };
     for (const Case& c : cases) {
         const bool generator = QByteArray(c.name) == "GetGenerator";
@@ -531,7 +539,8 @@ void TestDatabase::failures_data()
         QTest::addRow("%s, missing %s", c.name, generator ? "generator" : "table")
             << c.op << QStringLiteral("NOPE") << QStringLiteral("N") << c.failure << true;
         QTest::addRow("%s, name that is no identifier", c.name)
-            << c.op << (generator ? QStringLiteral("GEN_X,1) from rdb$database --") : QStringLiteral("T where 1=1 or id"))
+            << c.op
+            << (generator ? QStringLiteral("GEN_X,1) from rdb$database --") : QStringLiteral("T where 1=1 or id"))
             << QStringLiteral("N") << c.failure << false;
         if (c.hasColumn) {
             QTest::addRow("%s, missing column", c.name) << c.op << table << QStringLiteral("NOPE") << c.failure << true;
@@ -555,13 +564,13 @@ void TestDatabase::failures()
 
     QCOMPARE(op(*fib_, *q_, table, column), failure);
     QVERIFY(!tr_->Active());
-    QCOMPARE(linesOf(q_->SQL) == QStringList{QStringLiteral("earlier statement")}, !runs);
+    QCOMPARE(linesOf(q_->SQL) == QStringList { QStringLiteral("earlier statement") }, !runs);
     QVERIFY(messages.isEmpty());
     QCOMPARE(scalar("select list(x, ',') from (select id || ':' || coalesce(S, '') || ':' || "
                     "coalesce(cast(N as varchar(11)), '') || ':' || coalesce(cast(octet_length(B) as varchar(11)), '') "
                     "as x from T order by id)")
                  .AsString(),
-             QStringLiteral("1:jeden:0:,2:dwa:1:,3:trzy:2:,4:cztery:-1:,5:::"));
+        QStringLiteral("1:jeden:0:,2:dwa:1:,3:trzy:2:,4:cztery:-1:,5:::"));
     QCOMPARE(scalar("select gen_id(GEN_X, 0) from rdb$database").AsInteger(), 10);
 }
 
@@ -569,8 +578,8 @@ void TestDatabase::errorsReachCallerWithoutRollback_data()
 {
     QTest::addColumn<Op>("op");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("GetStrOnID, missing table") << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 1, "S", "NOPE"); })
-                                               << true;
+    QTest::newRow("GetStrOnID, missing table")
+        << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 1, "S", "NOPE"); }) << true;
     QTest::newRow("GetStrOnID, missing column")
         << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 1, "NOPE", "T"); }) << true;
     QTest::newRow("GetStrOnIDEx, missing column")
@@ -609,7 +618,7 @@ void TestDatabase::blobsRoundTrip()
     if (bytes.size() > 0)
         out.SetPosition(1);
     fib_->UpdateBlob(*q_, 2, "T", "B", out);
-    QCOMPARE(scalar("select octet_length(B) from T where id = 2").Value(), QVariant(qlonglong{bytes.size()}));
+    QCOMPARE(scalar("select octet_length(B) from T where id = 2").Value(), QVariant(qlonglong { bytes.size() }));
 
     TMemoryStream in;
     in.Write("XY", 2);
@@ -648,9 +657,10 @@ void TestDatabase::isqlReadsWhatTheHelperWrote()
     QVERIFY(fib_->UpdateInt(*q_, 1, "T", "N", 123456));
     QVERIFY(fib_->InsertIntegerAndInteger(*q_, 77, 88, "PAIRS", "A", "B"));
     fib_->GetInteger(*q_, 1, "T", "N"); // this process keeps the database open meanwhile
-    const QString out = fixture_->isql(*db_, QStringLiteral("set list on;\n"
-                                                            "select S, N from T where id = 1;\n"
-                                                            "select B from PAIRS where A = 77;\n"));
+    const QString out = fixture_->isql(*db_,
+        QStringLiteral("set list on;\n"
+                       "select S, N from T where id = 1;\n"
+                       "select B from PAIRS where A = 77;\n"));
     QVERIFY2(out.contains(QStringLiteral("Łódź żółta")), qPrintable(out));
     QVERIFY2(out.contains(QRegularExpression(QStringLiteral("N\\s+123456"))), qPrintable(out));
     QVERIFY2(out.contains(QRegularExpression(QStringLiteral("B\\s+88"))), qPrintable(out));
@@ -719,11 +729,12 @@ void TestDatabase::nextOperationRollsBackWhatAReadLeft()
 
 void TestDatabase::integerOutside32BitsIsAnError()
 {
-    exec({QStringLiteral("set generator GEN_X to 2147483647")});
+    exec({ QStringLiteral("set generator GEN_X to 2147483647") });
     QCOMPARE(fib_->GetGenerator(*q_, "GEN_X", 0), INT32_MAX);
     QCOMPARE(fib_->GetGenerator(*q_, "GEN_X", 1), -1);
-    fib_->SelectSQL(*q_, QStringLiteral("select cast(2.75 as double precision), cast(-2.75 as double precision) "
-                                        "from rdb$database"));
+    fib_->SelectSQL(*q_,
+        QStringLiteral("select cast(2.75 as double precision), cast(-2.75 as double precision) "
+                       "from rdb$database"));
     QCOMPARE(q_->Fields(0).AsInteger(), 2);
     QCOMPARE(q_->Fields(1).AsInteger(), -2);
 }
@@ -740,8 +751,8 @@ void TestDatabase::failedRowReads_data()
     QTest::newRow("FindID") << Op([](auto& f, auto& q) { return f.FindID(q, "brak", "V_BAD", "S"); }) << QVariant(-1)
                             << false;
     QTest::newRow("GetMaxId") << Op([](auto& f, auto& q) { return f.GetMaxId(q, "V_BAD"); }) << QVariant() << true;
-    QTest::newRow("GetStrOnID") << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 3, "S", "V_BAD"); })
-                                << QVariant() << true;
+    QTest::newRow("GetStrOnID") << Op([](auto& f, auto& q) { return f.GetStrOnID(q, 3, "S", "V_BAD"); }) << QVariant()
+                                << true;
     QTest::newRow("GetStrOnIDEx") << Op([](auto& f, auto& q) { return f.GetStrOnIDEx(q, 3, "V_BAD", "S", "id"); })
                                   << QVariant() << true;
 }
@@ -771,8 +782,9 @@ void TestDatabase::damagedDatabase()
         q.SetTransaction(&tr);
         TmyFibDataBase fib;
         fib.CommandSQL(q, QStringLiteral("create table BIG (id integer, S varchar(100))"));
-        fib.CommandSQL(q, QStringLiteral("execute block as declare i integer = 0; begin while (i < 3000) do begin "
-                                         "insert into BIG values (:i, 'wiersz numer ' || :i); i = i + 1; end end"));
+        fib.CommandSQL(q,
+            QStringLiteral("execute block as declare i integer = 0; begin while (i < 3000) do begin "
+                           "insert into BIG values (:i, 'wiersz numer ' || :i); i = i + 1; end end"));
         QCOMPARE(fib.AllRecordInTable(q, "BIG"), 3000);
     }
     db->Close();
@@ -829,10 +841,10 @@ void TestDatabase::engineConvertsValues_data()
         << Op([](auto& f, auto& q) { return f.UpdateString(q, 1, "abc", "CONV", "I"); }) << QVariant(false) << i << 0;
     QTest::newRow("UpdateString ' 12 ' into INTEGER")
         << Op([](auto& f, auto& q) { return f.UpdateString(q, 1, " 12 ", "CONV", "I"); }) << QVariant(true) << i << 12;
-    QTest::newRow("FindID 'abc' in INTEGER") << Op([](auto& f, auto& q) { return f.FindID(q, "abc", "CONV", "I"); })
-                                             << QVariant(-1) << QString() << 0;
-    QTest::newRow("FindID '0' in INTEGER") << Op([](auto& f, auto& q) { return f.FindID(q, "0", "CONV", "I"); })
-                                           << QVariant(1) << QString() << 0;
+    QTest::newRow("FindID 'abc' in INTEGER")
+        << Op([](auto& f, auto& q) { return f.FindID(q, "abc", "CONV", "I"); }) << QVariant(-1) << QString() << 0;
+    QTest::newRow("FindID '0' in INTEGER")
+        << Op([](auto& f, auto& q) { return f.FindID(q, "0", "CONV", "I"); }) << QVariant(1) << QString() << 0;
     QTest::newRow("IsTxtInTable 'abc' in INTEGER")
         << Op([](auto& f, auto& q) { return f.IsTxtInTable(q, "CONV", "abc", "I"); }) << QVariant(false) << QString()
         << 0;
@@ -857,7 +869,9 @@ namespace {
 // Sets the process's local time zone, and restores it.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : previous_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    explicit ScopedTimeZone(const char* zone)
+        : previous_(qgetenv("TZ"))
+        , had_(qEnvironmentVariableIsSet("TZ"))
     {
         qputenv("TZ", zone);
         tzset();
@@ -888,8 +902,8 @@ void TestDatabase::springForwardHour()
     const struct {
         TDateTime value;
         const char* stored;
-    } cases[] = {{moment(2023, 3, 26, 2, 30, 0), "2023-03-26 02:30:00.0000"},
-                 {moment(2024, 3, 31, 2, 0, 0), "2024-03-31 02:00:00.0000"}};
+    } cases[] = { { moment(2023, 3, 26, 2, 30, 0), "2023-03-26 02:30:00.0000" },
+        { moment(2024, 3, 31, 2, 0, 0), "2024-03-31 02:00:00.0000" } };
     for (const auto& c : cases) {
         QVERIFY(fib_->UpdateTime(*q_, 1, "T", "D", c.value));
         QCOMPARE(scalar("select cast(D as varchar(30)) from T where id = 1").AsString(), QString::fromLatin1(c.stored));
@@ -903,18 +917,16 @@ void TestDatabase::emptyValuesAreNotNull_data()
     QTest::addColumn<Op>("op");
     QTest::addColumn<QString>("check");
     const QVariant none;
-    const QString text = QStringLiteral("select coalesce(cast(char_length(S) as varchar(9)), 'NULL') from T where id = 1");
-    const QString blob =
-        QStringLiteral("select coalesce(cast(octet_length(B) as varchar(9)), 'NULL') from T where id = 1");
-    QTest::newRow("UpdateString, null text") << Op([](auto& f, auto& q) {
-        return f.UpdateString(q, 1, QString(), "T", "S");
-    }) << text;
-    QTest::newRow("UpdateString, empty text") << Op([](auto& f, auto& q) {
-        return f.UpdateString(q, 1, QStringLiteral(""), "T", "S");
-    }) << text;
-    QTest::newRow("UpdateStringOnId, null text") << Op([](auto& f, auto& q) {
-        return f.UpdateStringOnId(q, 1, QString(), "T", "S", "id");
-    }) << text;
+    const QString text
+        = QStringLiteral("select coalesce(cast(char_length(S) as varchar(9)), 'NULL') from T where id = 1");
+    const QString blob
+        = QStringLiteral("select coalesce(cast(octet_length(B) as varchar(9)), 'NULL') from T where id = 1");
+    QTest::newRow("UpdateString, null text")
+        << Op([](auto& f, auto& q) { return f.UpdateString(q, 1, QString(), "T", "S"); }) << text;
+    QTest::newRow("UpdateString, empty text")
+        << Op([](auto& f, auto& q) { return f.UpdateString(q, 1, QStringLiteral(""), "T", "S"); }) << text;
+    QTest::newRow("UpdateStringOnId, null text")
+        << Op([](auto& f, auto& q) { return f.UpdateStringOnId(q, 1, QString(), "T", "S", "id"); }) << text;
     QTest::newRow("UpdateBlob, new stream") << Op([none](auto& f, auto& q) {
         f.UpdateBlob(q, 1, "T", "B", TMemoryStream());
         return none;
@@ -989,7 +1001,7 @@ void TestDatabase::linesIntoATextBlob()
     lines.Add(QStringLiteral("gęślą jaźń"));
     fib_->UpdateBlobRTF(q, 1, "CONV", "TX", lines);
     QCOMPARE(scalar("select cast(TX as varchar(100)) from CONV where id = 1").AsString(),
-             QStringLiteral("{\\rtf1 Zażółć}\r\ngęślą jaźń\r\n"));
+        QStringLiteral("{\\rtf1 Zażółć}\r\ngęślą jaźń\r\n"));
 
     // A failure rolls back, as for UpdateBlob's other failures.
     fib_->UpdateBlobRTF(q, 1, "CONV", "NOPE", lines);
@@ -1000,7 +1012,8 @@ void TestDatabase::linesIntoATextBlob()
 // in and out unchanged, and other clients read it as written.
 void TestDatabase::win1250Connection()
 {
-    std::unique_ptr<TpFIBDatabase> db = fixture_->createDatabase(QStringLiteral("win1250.fdb"), QStringLiteral("WIN1250"));
+    std::unique_ptr<TpFIBDatabase> db
+        = fixture_->createDatabase(QStringLiteral("win1250.fdb"), QStringLiteral("WIN1250"));
     TpFIBTransaction tr(db.get());
     TpFIBQuery q;
     q.SetTransaction(&tr);
@@ -1131,7 +1144,7 @@ void TestDatabase::defaultsDataSet()
     fib_->SelectSQL(ds, QStringLiteral("select id from T"));
     setScreenCursorHandler({});
     QVERIFY(ds.Active());
-    QCOMPARE(shown, (QList<TCursor>{crSQLWait, crDefault}));
+    QCOMPARE(shown, (QList<TCursor> { crSQLWait, crDefault }));
 }
 
 void TestDatabase::filterColour_data()

@@ -36,9 +36,9 @@ void TestBits::flagsToByte_data()
 {
     QTest::addColumn<TVec>("flags");
     QTest::addColumn<int>("byte");
-    QTest::newRow("5, element 0 first") << TVec{1, 0, 1, 0, 0, 0, 0, 0} << 5;
-    QTest::newRow("element 7 is the top bit") << TVec{0, 0, 0, 0, 0, 0, 0, 1} << 128;
-    QTest::newRow("values other than 1 count as false") << TVec{2, 1, 255, 1, 0x81, 0, 0, 1} << (2 + 8 + 128);
+    QTest::newRow("5, element 0 first") << TVec { 1, 0, 1, 0, 0, 0, 0, 0 } << 5;
+    QTest::newRow("element 7 is the top bit") << TVec { 0, 0, 0, 0, 0, 0, 0, 1 } << 128;
+    QTest::newRow("values other than 1 count as false") << TVec { 2, 1, 255, 1, 0x81, 0, 0, 1 } << (2 + 8 + 128);
 }
 
 void TestBits::flagsToByte()

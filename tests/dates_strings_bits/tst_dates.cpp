@@ -49,8 +49,8 @@ int trySettingClock()
     if (geteuid() == 0)
         return 3;
     const TDateTime now = Now();
-    const bool accepted = Tmytime::SetSystemTime(Tmytime::Rok(now), Tmytime::Mies(now), Tmytime::Dzien(now),
-                                                 Tmytime::Godzina(now), Tmytime::Minuta(now));
+    const bool accepted = Tmytime::SetSystemTime(
+        Tmytime::Rok(now), Tmytime::Mies(now), Tmytime::Dzien(now), Tmytime::Godzina(now), Tmytime::Minuta(now));
     std::printf("%s\n", accepted ? "accepted" : "refused");
     return accepted ? 1 : 0;
 }
@@ -118,8 +118,8 @@ void TestDates::encodeDecode()
     const QDate date = expected.date();
     const QTime time = expected.time();
     QCOMPARE(stamp(ComposeDateTime(EncodeDate(date.year(), date.month(), date.day()),
-                                   EncodeTime(time.hour(), time.minute(), time.second(), time.msec()))),
-             moment);
+                 EncodeTime(time.hour(), time.minute(), time.second(), time.msec()))),
+        moment);
 }
 
 void TestDates::everyYearRoundTripsToTheMillisecond()
@@ -136,7 +136,7 @@ void TestDates::everyYearRoundTripsToTheMillisecond()
         const TDateTime value = fromQDateTime(moment);
         if (toQDateTime(value) != moment)
             QFAIL(qPrintable(moment.toString(Qt::ISODateWithMs) + QStringLiteral(" came back as ")
-                             + toQDateTime(value).toString(Qt::ISODateWithMs)));
+                + toQDateTime(value).toString(Qt::ISODateWithMs)));
         int h = 0, mi = 0, s = 0, ms = 0;
         DecodeTime(value, h, mi, s, ms);
         QCOMPARE(QTime(h, mi, s, ms), time);
@@ -155,17 +155,17 @@ void TestDates::invalidFieldsRaise_data()
 {
     QTest::addColumn<QList<int>>("fields");
     QTest::addColumn<bool>("isDate");
-    QTest::newRow("month 13") << QList<int>{2012, 13, 1} << true;
-    QTest::newRow("month 0") << QList<int>{2012, 0, 1} << true;
-    QTest::newRow("february 30") << QList<int>{2012, 2, 30} << true;
-    QTest::newRow("february 29 of 1900") << QList<int>{1900, 2, 29} << true;
-    QTest::newRow("year 0") << QList<int>{0, 1, 1} << true;
-    QTest::newRow("year 10000") << QList<int>{10000, 1, 1} << true;
-    QTest::newRow("hour 24") << QList<int>{24, 0, 0, 0} << false;
-    QTest::newRow("minute 60") << QList<int>{0, 60, 0, 0} << false;
-    QTest::newRow("second 60") << QList<int>{0, 0, 60, 0} << false;
-    QTest::newRow("millisecond 1000") << QList<int>{0, 0, 0, 1000} << false;
-    QTest::newRow("negative minute") << QList<int>{1, -1, 0, 0} << false;
+    QTest::newRow("month 13") << QList<int> { 2012, 13, 1 } << true;
+    QTest::newRow("month 0") << QList<int> { 2012, 0, 1 } << true;
+    QTest::newRow("february 30") << QList<int> { 2012, 2, 30 } << true;
+    QTest::newRow("february 29 of 1900") << QList<int> { 1900, 2, 29 } << true;
+    QTest::newRow("year 0") << QList<int> { 0, 1, 1 } << true;
+    QTest::newRow("year 10000") << QList<int> { 10000, 1, 1 } << true;
+    QTest::newRow("hour 24") << QList<int> { 24, 0, 0, 0 } << false;
+    QTest::newRow("minute 60") << QList<int> { 0, 60, 0, 0 } << false;
+    QTest::newRow("second 60") << QList<int> { 0, 0, 60, 0 } << false;
+    QTest::newRow("millisecond 1000") << QList<int> { 0, 0, 0, 1000 } << false;
+    QTest::newRow("negative minute") << QList<int> { 1, -1, 0, 0 } << false;
 }
 
 void TestDates::invalidFieldsRaise()
@@ -186,7 +186,7 @@ void TestDates::invalidFieldsRaise()
 
 void TestDates::valuesOutsideTheCalendar()
 {
-    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -693594.0, 2958466.0, 1e300}) {
+    for (const double bad : { std::nan(""), std::numeric_limits<double>::infinity(), -693594.0, 2958466.0, 1e300 }) {
         QVERIFY(!toQDateTime(bad).isValid());
         int y = 0, m = 0, d = 0;
         QVERIFY_THROWS_EXCEPTION(EConvertError, DecodeDate(bad, y, m, d));
@@ -239,8 +239,8 @@ void TestDates::czasToStr_data()
     QTest::newRow("12 is empty") << "sv_SE" << 12 << t << later << "";
     QTest::newRow("255 is empty") << "sv_SE" << 255 << t << later << "";
     QTest::newRow("9 future reads zero") << "sv_SE" << 9 << later << t << "27-10(So) 15:35:09  [ 00:00:00 ]";
-    QTest::newRow("9 elapsed over a day") << "sv_SE" << 9 << t << t + 86401.0 / 86400
-                                          << "27-10(So) 14:05:09  [ 1D 00:00:01 ]";
+    QTest::newRow("9 elapsed over a day")
+        << "sv_SE" << 9 << t << t + 86401.0 / 86400 << "27-10(So) 14:05:09  [ 1D 00:00:01 ]";
     QTest::newRow("0 Polish") << "pl_PL" << 0 << t << later << "27.10.2012  14:05:09";
     QTest::newRow("10 Polish") << "pl_PL" << 10 << t << later << "27.10.2012(So) 14:05:09  [ 01:30:00 ]";
     QTest::newRow("0 US drops the zone name") << "en_US" << 0 << t << later << "10/27/12  2:05:09 PM";
@@ -255,7 +255,7 @@ void TestDates::czasToStr()
     QFETCH(TDateTime, value);
     QFETCH(TDateTime, now);
     QFETCH(QString, text);
-    const LocaleGuard guard{QLocale(locale)};
+    const LocaleGuard guard { QLocale(locale) };
     const ScopedClock clock(now);
     QCOMPARE(Tmytime::CzasToStr(value, static_cast<std::uint8_t>(style)), text);
 }
@@ -270,8 +270,8 @@ void TestDates::names()
     QCOMPARE(Tmytime::DzienT(8), QString());
     QCOMPARE(Tmytime::DzienTshort(0), QString());
     QCOMPARE(Tmytime::DzienTshort(8), QString());
-    const QStringList longNames = {"Niedziela", "Poniedziałek", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota"};
-    const QStringList shortNames = {"Nd", "Pn", "Wt", "Śr", "Cz", "Pt", "So"};
+    const QStringList longNames = { "Niedziela", "Poniedziałek", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota" };
+    const QStringList shortNames = { "Nd", "Pn", "Wt", "Śr", "Cz", "Pt", "So" };
     // 2012-10-21 was a Sunday.
     for (int d = 1; d <= 7; ++d) {
         QCOMPARE(Tmytime::DzienT(static_cast<std::uint16_t>(d)), longNames[d - 1]);
@@ -328,12 +328,18 @@ void TestDates::dateTimeCode_data()
     QTest::addColumn<TDateTime>("moment");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("decoded");
-    QTest::newRow("seconds dropped") << at(2012, 1, 5, 7, 8, 59) << "201201050708" << "2012-01-05 07:08:00.000";
-    QTest::newRow("sample") << sample() << "201210271405" << "2012-10-27 14:05:00.000";
-    QTest::newRow("epoch") << 0.0 << "189912300000" << "1899-12-30 00:00:00.000";
-    QTest::newRow("before the epoch") << -1.25 << "189912290600" << "1899-12-29 06:00:00.000";
-    QTest::newRow("first minute") << -693593.0 << "000101010000" << "0001-01-01 00:00:00.000";
-    QTest::newRow("last minute") << at(9999, 12, 31, 23, 59, 59, 999) << "999912312359" << "9999-12-31 23:59:00.000";
+    QTest::newRow("seconds dropped") << at(2012, 1, 5, 7, 8, 59) << "201201050708"
+                                     << "2012-01-05 07:08:00.000";
+    QTest::newRow("sample") << sample() << "201210271405"
+                            << "2012-10-27 14:05:00.000";
+    QTest::newRow("epoch") << 0.0 << "189912300000"
+                           << "1899-12-30 00:00:00.000";
+    QTest::newRow("before the epoch") << -1.25 << "189912290600"
+                                      << "1899-12-29 06:00:00.000";
+    QTest::newRow("first minute") << -693593.0 << "000101010000"
+                                  << "0001-01-01 00:00:00.000";
+    QTest::newRow("last minute") << at(9999, 12, 31, 23, 59, 59, 999) << "999912312359"
+                                 << "9999-12-31 23:59:00.000";
 }
 
 void TestDates::dateTimeCode()
@@ -387,13 +393,13 @@ void TestDates::ranges_data()
     QTest::addColumn<int>("minute");
     QTest::addColumn<QList<int>>("range");
     QTest::addColumn<bool>("inside");
-    const QList<int> shift{8, 0, 16, 0};
+    const QList<int> shift { 8, 0, 16, 0 };
     QTest::newRow("at the start") << 8 << 0 << shift << true;
     QTest::newRow("at the end") << 16 << 0 << shift << true;
     QTest::newRow("a minute after") << 16 << 1 << shift << false;
     QTest::newRow("a minute before") << 7 << 59 << shift << false;
-    QTest::newRow("across midnight contains nothing") << 23 << 0 << QList<int>{22, 0, 6, 0} << false;
-    QTest::newRow("one-minute range") << 12 << 30 << QList<int>{12, 30, 12, 30} << true;
+    QTest::newRow("across midnight contains nothing") << 23 << 0 << QList<int> { 22, 0, 6, 0 } << false;
+    QTest::newRow("one-minute range") << 12 << 30 << QList<int> { 12, 30, 12, 30 } << true;
 }
 
 void TestDates::ranges()
@@ -405,9 +411,9 @@ void TestDates::ranges()
     const auto u = [](int v) { return static_cast<std::uint16_t>(v); };
     QCOMPARE(Tmytime::GMwZakresie(u(hour), u(minute), u(range[0]), u(range[1]), u(range[2]), u(range[3])), inside);
     // Seconds do not count: the last second of the tested minute is still inside.
-    QCOMPARE(Tmytime::CzasWZakresie(at(2012, 10, 27, hour, minute, 59), u(range[0]), u(range[1]), u(range[2]),
-                                    u(range[3])),
-             inside);
+    QCOMPARE(
+        Tmytime::CzasWZakresie(at(2012, 10, 27, hour, minute, 59), u(range[0]), u(range[1]), u(range[2]), u(range[3])),
+        inside);
 }
 
 void TestDates::secondsBetween_data()
@@ -466,13 +472,13 @@ void TestDates::hours()
     QCOMPARE(Tmytime::LhToLh(-1800), -0.5f);
     QCOMPARE(Tmytime::LhToLh(1), 1.0f / 3600);
     {
-        const LocaleGuard guard{QLocale(QLocale::English, QLocale::UnitedStates)};
+        const LocaleGuard guard { QLocale(QLocale::English, QLocale::UnitedStates) };
         QCOMPARE(Tmytime::LhToLhStr(5400), QStringLiteral("1.50"));
         QCOMPARE(Tmytime::LhToLhStr(3600 * 1234 + 36), QStringLiteral("1,234.01"));
         QCOMPARE(Tmytime::LhToLhStr(0), QStringLiteral("0.00"));
         QCOMPARE(Tmytime::LhToLhStr(-5400), QStringLiteral("-1.50"));
     }
-    const LocaleGuard guard{QLocale(QLocale::Polish, QLocale::Poland)};
+    const LocaleGuard guard { QLocale(QLocale::Polish, QLocale::Poland) };
     QCOMPARE(Tmytime::LhToLhStr(5400), QStringLiteral("1,50"));
     QCOMPARE(Tmytime::LhToLhStr(3600 * 1234), QStringLiteral("1\u00A0234,00"));
 }
@@ -520,11 +526,11 @@ void TestDates::setSystemTimeRefusedWithoutTheRight()
     const QString self = QCoreApplication::applicationFilePath();
     QProcess child;
     if (geteuid() == 0)
-        child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                QStringLiteral("--clear-groups"), self,
-                                                QString::fromLatin1(trySettingClockFlag)});
+        child.start(QStringLiteral("setpriv"),
+            { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"), self,
+                QString::fromLatin1(trySettingClockFlag) });
     else
-        child.start(self, {QString::fromLatin1(trySettingClockFlag)});
+        child.start(self, { QString::fromLatin1(trySettingClockFlag) });
     QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
     QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), QStringLiteral("refused"));
     QCOMPARE(child.exitCode(), 0);

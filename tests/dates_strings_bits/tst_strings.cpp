@@ -90,12 +90,18 @@ void TestStrings::localeOrder_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("ignoringCase");
     QTest::addColumn<int>("withCase");
-    QTest::newRow("case only") << "abc" << "ABC" << 0 << -1;
-    QTest::newRow("a before ą") << "a" << "ą" << -1 << -1;
-    QTest::newRow("ą before b") << "Ą" << "b" << -1 << -1;
-    QTest::newRow("l before ł before m") << "łania" << "mama" << -1 << -1;
-    QTest::newRow("ź before ż") << "żaba" << "ŹDŹBŁO" << 1 << 1;
-    QTest::newRow("empty first") << "" << "a" << -1 << -1;
+    QTest::newRow("case only") << "abc"
+                               << "ABC" << 0 << -1;
+    QTest::newRow("a before ą") << "a"
+                                << "ą" << -1 << -1;
+    QTest::newRow("ą before b") << "Ą"
+                                << "b" << -1 << -1;
+    QTest::newRow("l before ł before m") << "łania"
+                                         << "mama" << -1 << -1;
+    QTest::newRow("ź before ż") << "żaba"
+                                << "ŹDŹBŁO" << 1 << 1;
+    QTest::newRow("empty first") << ""
+                                 << "a" << -1 << -1;
 }
 
 void TestStrings::localeOrder()
@@ -117,7 +123,7 @@ void TestStrings::sortedListDuplicates()
     QCOMPARE(list.Add(QStringLiteral("mama")), 0);
     QCOMPARE(list.Add(QStringLiteral("łania")), 0);
     QCOMPARE(list.Add(QStringLiteral("lama")), 0);
-    QCOMPARE(list.toStringList(), QStringList({"lama", "łania", "mama"}));
+    QCOMPARE(list.toStringList(), QStringList({ "lama", "łania", "mama" }));
 
     // dupIgnore is the default: the equal string is not added, its place is returned.
     QCOMPARE(list.AddObject(QStringLiteral("ŁANIA"), 7), 1);
@@ -133,7 +139,7 @@ void TestStrings::sortedListDuplicates()
     list.setDuplicates(TDuplicates::dupAccept);
     QCOMPARE(list.AddObject(QStringLiteral("LAMA"), 1), 1);
     QCOMPARE(list.AddObject(QStringLiteral("Lama"), 2), 2);
-    QCOMPARE(list.toStringList(), QStringList({"lama", "LAMA", "Lama", "łania", "mama"}));
+    QCOMPARE(list.toStringList(), QStringList({ "lama", "LAMA", "Lama", "łania", "mama" }));
 
     QVERIFY_THROWS_EXCEPTION(EStringListError, list.Insert(0, QStringLiteral("a")));
 
@@ -144,10 +150,10 @@ void TestStrings::sortedListDuplicates()
 
 void TestStrings::listKeepsObjectsAndChecksIndexes()
 {
-    TStringList list = listOf({"x", "y"});
+    TStringList list = listOf({ "x", "y" });
     list.Insert(1, QStringLiteral("między"), QStringLiteral("obiekt"));
     list.Insert(3, QStringLiteral("koniec"));
-    QCOMPARE(list.toStringList(), QStringList({"x", "między", "y", "koniec"}));
+    QCOMPARE(list.toStringList(), QStringList({ "x", "między", "y", "koniec" }));
     QCOMPARE(list.Objects(1).toString(), QStringLiteral("obiekt"));
     QCOMPARE(list.Objects(2).toInt(), 1);
     list.Delete(0);
@@ -162,11 +168,11 @@ void TestStrings::listKeepsObjectsAndChecksIndexes()
 
 void TestStrings::turningSortingOnIsStable()
 {
-    TStringList list = listOf({"b", "A", "a", "B", "ą"});
+    TStringList list = listOf({ "b", "A", "a", "B", "ą" });
     list.setSorted(true);
     // Duplicates already in the list stay; equal strings keep their order.
-    QCOMPARE(list.toStringList(), QStringList({"A", "a", "ą", "b", "B"}));
-    QCOMPARE(objectsOf(list), QList<int>({1, 2, 4, 0, 3}));
+    QCOMPARE(list.toStringList(), QStringList({ "A", "a", "ą", "b", "B" }));
+    QCOMPARE(objectsOf(list), QList<int>({ 1, 2, 4, 0, 3 }));
 }
 
 void TestStrings::sortRemoveDuplicate_data()
@@ -174,13 +180,14 @@ void TestStrings::sortRemoveDuplicate_data()
     QTest::addColumn<QStringList>("strings");
     QTest::addColumn<QStringList>("sorted");
     QTest::addColumn<QList<int>>("objects");
-    QTest::newRow("first of equal strings stays") << QStringList{"b", "A", "a", "B"} << QStringList{"A", "b"}
-                                                  << QList<int>{1, 0};
+    QTest::newRow("first of equal strings stays")
+        << QStringList { "b", "A", "a", "B" } << QStringList { "A", "b" } << QList<int> { 1, 0 };
     QTest::newRow("diacritics are not duplicates")
-        << QStringList{"żaba", "zebra", "Źródło", "ZEBRA", "ąb", "ab"} << QStringList{"ab", "ąb", "zebra", "Źródło", "żaba"}
-        << QList<int>{5, 4, 1, 2, 0};
-    QTest::newRow("empty strings collapse") << QStringList{"", "x", ""} << QStringList{"", "x"} << QList<int>{0, 1};
-    QTest::newRow("empty list") << QStringList{} << QStringList{} << QList<int>{};
+        << QStringList { "żaba", "zebra", "Źródło", "ZEBRA", "ąb", "ab" }
+        << QStringList { "ab", "ąb", "zebra", "Źródło", "żaba" } << QList<int> { 5, 4, 1, 2, 0 };
+    QTest::newRow("empty strings collapse")
+        << QStringList { "", "x", "" } << QStringList { "", "x" } << QList<int> { 0, 1 };
+    QTest::newRow("empty list") << QStringList {} << QStringList {} << QList<int> {};
 }
 
 void TestStrings::sortRemoveDuplicate()
@@ -196,21 +203,21 @@ void TestStrings::sortRemoveDuplicate()
 
 void TestStrings::sortRemoveDuplicateKeepsListSettings()
 {
-    TStringList plain = listOf({"b", "a"});
+    TStringList plain = listOf({ "b", "a" });
     TmyStr::SL_Sort_RemoveDuplicate(plain);
     QVERIFY(!plain.Sorted());
     plain.Add(QStringLiteral("A"));
-    QCOMPARE(plain.toStringList(), QStringList({"a", "b", "A"}));
+    QCOMPARE(plain.toStringList(), QStringList({ "a", "b", "A" }));
 
     // A case-sensitive sorted list receives the case-insensitive result and keeps its rule.
     TStringList strict;
     strict.setCaseSensitive(true);
     strict.setDuplicates(TDuplicates::dupAccept);
     strict.setSorted(true);
-    for (const char* s : {"b", "B", "a"})
+    for (const char* s : { "b", "B", "a" })
         strict.Add(QString::fromLatin1(s));
     TmyStr::SL_Sort_RemoveDuplicate(strict);
-    QCOMPARE(strict.toStringList(), QStringList({"a", "b"}));
+    QCOMPARE(strict.toStringList(), QStringList({ "a", "b" }));
     QVERIFY(strict.Sorted() && strict.CaseSensitive());
     QCOMPARE(strict.Duplicates(), TDuplicates::dupAccept);
 }
@@ -219,11 +226,16 @@ void TestStrings::firstWord_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("word");
-    QTest::newRow("leading spaces") << "   alfa beta" << "alfa";
-    QTest::newRow("single word") << "  alfa" << "alfa";
-    QTest::newRow("spaces only") << "   " << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("a tab is not a space") << "\talfa\tbeta gamma" << "\talfa\tbeta";
+    QTest::newRow("leading spaces") << "   alfa beta"
+                                    << "alfa";
+    QTest::newRow("single word") << "  alfa"
+                                 << "alfa";
+    QTest::newRow("spaces only") << "   "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("a tab is not a space") << "\talfa\tbeta gamma"
+                                          << "\talfa\tbeta";
 }
 
 void TestStrings::firstWord()
@@ -267,15 +279,33 @@ void TestStrings::dropFinalCharacter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("znak");
     QTest::addColumn<QString>("result");
-    QTest::newRow("trailing spaces then comma") << "1,2,3, " << "," << "1,2,3";
-    QTest::newRow("last is not the character") << "1,2,3" << "," << "1,2,3";
-    QTest::newRow("single character stays") << "," << "," << ",";
-    QTest::newRow("single character after trim") << ",   " << "," << ",";
-    QTest::newRow("spaces before it remain") << "a ,  " << "," << "a ";
-    QTest::newRow("empty znak never matches") << "ab " << "" << "ab";
-    QTest::newRow("longer znak never matches") << "a,," << ",," << "a,,";
-    QTest::newRow("only one removed") << "a;;" << ";" << "a;";
-    QTest::newRow("case matters") << "abC" << "c" << "abC";
+    QTest::newRow("trailing spaces then comma") << "1,2,3, "
+                                                << ","
+                                                << "1,2,3";
+    QTest::newRow("last is not the character") << "1,2,3"
+                                               << ","
+                                               << "1,2,3";
+    QTest::newRow("single character stays") << ","
+                                            << ","
+                                            << ",";
+    QTest::newRow("single character after trim") << ",   "
+                                                 << ","
+                                                 << ",";
+    QTest::newRow("spaces before it remain") << "a ,  "
+                                             << ","
+                                             << "a ";
+    QTest::newRow("empty znak never matches") << "ab "
+                                              << ""
+                                              << "ab";
+    QTest::newRow("longer znak never matches") << "a,,"
+                                               << ",,"
+                                               << "a,,";
+    QTest::newRow("only one removed") << "a;;"
+                                      << ";"
+                                      << "a;";
+    QTest::newRow("case matters") << "abC"
+                                  << "c"
+                                  << "abC";
 }
 
 void TestStrings::dropFinalCharacter()
@@ -297,12 +327,24 @@ void TestStrings::deleteSubstring_data()
     QTest::addColumn<QString>("substring");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
-    QTest::newRow("removal creates another") << "ab" << "xaabbx" << "xx";
-    QTest::newRow("nested to nothing") << "ab" << "aabb" << "";
-    QTest::newRow("empty substring") << "" << "abc" << "abc";
-    QTest::newRow("missing") << "q" << "abc" << "abc";
-    QTest::newRow("case matters") << "AB" << "abAB" << "ab";
-    QTest::newRow("overlapping run") << "aa" << "aaaaa" << "a";
+    QTest::newRow("removal creates another") << "ab"
+                                             << "xaabbx"
+                                             << "xx";
+    QTest::newRow("nested to nothing") << "ab"
+                                       << "aabb"
+                                       << "";
+    QTest::newRow("empty substring") << ""
+                                     << "abc"
+                                     << "abc";
+    QTest::newRow("missing") << "q"
+                             << "abc"
+                             << "abc";
+    QTest::newRow("case matters") << "AB"
+                                  << "abAB"
+                                  << "ab";
+    QTest::newRow("overlapping run") << "aa"
+                                     << "aaaaa"
+                                     << "a";
 }
 
 void TestStrings::deleteSubstring()
@@ -316,7 +358,7 @@ void TestStrings::deleteSubstring()
 void TestStrings::deleteSubstringMatchesRepeatedRemoval()
 {
     // Every text of up to 10 letters over {a, b} against each pattern.
-    const QStringList patterns = {"ab", "aab", "aba", "abab", "bba"};
+    const QStringList patterns = { "ab", "aab", "aba", "abab", "bba" };
     for (int length = 0; length <= 10; ++length) {
         for (int bits = 0; bits < (1 << length); ++bits) {
             QString text;
@@ -344,10 +386,22 @@ void TestStrings::spaces_data()
     QTest::addColumn<QString>("none");
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("left");
-    QTest::newRow("both ends and inside") << "  a b  " << "ab" << "  a b" << "a b  ";
-    QTest::newRow("spaces only") << "   " << "" << "" << "";
-    QTest::newRow("empty") << "" << "" << "" << "";
-    QTest::newRow("tabs and no-break spaces stay") << "\t a\u00A0 " << "\ta\u00A0" << "\t a\u00A0" << "\t a\u00A0 ";
+    QTest::newRow("both ends and inside") << "  a b  "
+                                          << "ab"
+                                          << "  a b"
+                                          << "a b  ";
+    QTest::newRow("spaces only") << "   "
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("tabs and no-break spaces stay") << "\t a\u00A0 "
+                                                   << "\ta\u00A0"
+                                                   << "\t a\u00A0"
+                                                   << "\t a\u00A0 ";
 }
 
 void TestStrings::spaces()
@@ -367,12 +421,30 @@ void TestStrings::eightBit_data()
     QTest::addColumn<QString>("sub");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("before");
-    QTest::newRow("found") << "klucz=wartosc" << "=" << "wartosc" << "klucz";
-    QTest::newRow("missing") << "klucz=wartosc" << "#" << "" << "klucz=wartosc";
-    QTest::newRow("empty substring is missing") << "klucz=wartosc" << "" << "" << "klucz=wartosc";
-    QTest::newRow("first occurrence") << "a=b=c" << "=" << "b=c" << "a";
-    QTest::newRow("at the end") << "ab=" << "=" << "" << "ab";
-    QTest::newRow("Polish letters are one byte each") << "źródło=żółć" << "ło=" << "żółć" << "źród";
+    QTest::newRow("found") << "klucz=wartosc"
+                           << "="
+                           << "wartosc"
+                           << "klucz";
+    QTest::newRow("missing") << "klucz=wartosc"
+                             << "#"
+                             << ""
+                             << "klucz=wartosc";
+    QTest::newRow("empty substring is missing") << "klucz=wartosc"
+                                                << ""
+                                                << ""
+                                                << "klucz=wartosc";
+    QTest::newRow("first occurrence") << "a=b=c"
+                                      << "="
+                                      << "b=c"
+                                      << "a";
+    QTest::newRow("at the end") << "ab="
+                                << "="
+                                << ""
+                                << "ab";
+    QTest::newRow("Polish letters are one byte each") << "źródło=żółć"
+                                                      << "ło="
+                                                      << "żółć"
+                                                      << "źród";
 }
 
 void TestStrings::eightBit()

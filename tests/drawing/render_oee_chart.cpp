@@ -26,8 +26,8 @@ int main(int argc, char** argv)
         picture.SetSize(4 * 210 + 10, 4 * 110 + 10);
         for (int style = 0; style < 14; ++style) {
             const int x = 10 + style % 4 * 210, y = 10 + style / 4 * 110;
-            TmyGraph::GradientXY(picture.Canvas(), x, y, x + 200, y + 100, 0x0000B2, 0xFFFF00,
-                                 static_cast<TGradientStyle>(style));
+            TmyGraph::GradientXY(
+                picture.Canvas(), x, y, x + 200, y + 100, 0x0000B2, 0xFFFF00, static_cast<TGradientStyle>(style));
         }
         return picture.image().save(args.at(1), "PNG") ? 0 : 1;
     }

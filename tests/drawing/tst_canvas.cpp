@@ -5,8 +5,8 @@
 #include "platform/gui/PictureControl.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QFile>
+#include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +36,7 @@ struct Sheet {
     TColor at(int x, int y) // in the image's own pixels, whatever the canvas's origin
     {
         const QImage& image = bitmap.image();
-        return image.valid(x, y) ? fromQRgb(image.pixel(x, y)) : TColor{0xFFFFFFFF};
+        return image.valid(x, y) ? fromQRgb(image.pixel(x, y)) : TColor { 0xFFFFFFFF };
     }
     PixelSet pixelsOf(TColor colour)
     {
@@ -44,7 +44,7 @@ struct Sheet {
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 if (at(x, y) == colour)
-                    found.insert({x, y});
+                    found.insert({ x, y });
         return found;
     }
     PixelSet drawn() // every pixel no longer in the background colour
@@ -53,7 +53,7 @@ struct Sheet {
         for (int y = 0; y < bitmap.Height(); ++y)
             for (int x = 0; x < bitmap.Width(); ++x)
                 if (at(x, y) != background)
-                    found.insert({x, y});
+                    found.insert({ x, y });
         return found;
     }
 };
@@ -63,7 +63,7 @@ PixelSet box(int x1, int y1, int x2, int y2) // columns x1..x2-1, rows y1..y2-1
     PixelSet s;
     for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x)
-            s.insert({x, y});
+            s.insert({ x, y });
     return s;
 }
 
@@ -140,10 +140,10 @@ void TestCanvas::colorToRGBResolvesSystemColoursFromThePalette()
     const TColor gap = ColorToRGB(clSystemColor | 25);
     QGuiApplication::setPalette(saved);
 
-    QCOMPARE(btnFace, TColor{0x563412});
-    QCOMPARE(highlight, TColor{0xEFCDAB});
+    QCOMPARE(btnFace, TColor { 0x563412 });
+    QCOMPARE(highlight, TColor { 0xEFCDAB });
     QCOMPARE(gap, clBlack);
-    QCOMPARE(ColorToRGB(0x00123456), TColor{0x00123456});
+    QCOMPARE(ColorToRGB(0x00123456), TColor { 0x00123456 });
     QCOMPARE(ColorToRGB(clNone), clNone);
 }
 
@@ -153,12 +153,12 @@ void TestCanvas::fillRectCoverage_data()
     QTest::addColumn<PixelSet>("expected");
     QTest::newRow("inside: right and bottom excluded") << Rect(2, 3, 5, 7) << box(2, 3, 5, 7);
     QTest::newRow("one pixel") << Rect(4, 4, 5, 5) << box(4, 4, 5, 5);
-    QTest::newRow("empty width") << Rect(4, 4, 4, 9) << PixelSet{};
-    QTest::newRow("inverted") << Rect(9, 9, 4, 4) << PixelSet{};
+    QTest::newRow("empty width") << Rect(4, 4, 4, 9) << PixelSet {};
+    QTest::newRow("inverted") << Rect(9, 9, 4, 4) << PixelSet {};
     QTest::newRow("over the top-left corner") << Rect(-5, -5, 2, 3) << box(0, 0, 2, 3);
     QTest::newRow("over the bottom-right corner") << Rect(18, 17, 40, 40) << box(18, 17, 20, 20);
     QTest::newRow("32-bit extremes") << Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX) << box(0, 0, 20, 20);
-    QTest::newRow("wholly outside") << Rect(25, 0, 30, 5) << PixelSet{};
+    QTest::newRow("wholly outside") << Rect(25, 0, 30, 5) << PixelSet {};
 }
 
 void TestCanvas::fillRectCoverage()
@@ -186,8 +186,8 @@ void TestCanvas::frameRectDrawsTheInsideEdge_data()
         frame.erase(p);
     QTest::newRow("4 x 3") << Rect(2, 2, 6, 5) << frame;
     QTest::newRow("one column") << Rect(3, 1, 4, 4) << box(3, 1, 4, 4);
-    QTest::newRow("empty") << Rect(3, 3, 3, 8) << PixelSet{};
-    QTest::newRow("partly outside") << Rect(-3, 18, 2, 25) << points({{0, 18}, {1, 18}, {1, 19}});
+    QTest::newRow("empty") << Rect(3, 3, 3, 8) << PixelSet {};
+    QTest::newRow("partly outside") << Rect(-3, 18, 2, 25) << points({ { 0, 18 }, { 1, 18 }, { 1, 19 } });
 }
 
 void TestCanvas::frameRectDrawsTheInsideEdge()
@@ -219,9 +219,9 @@ void TestCanvas::rectangleOutlineAndInterior()
     c.Pen.Color = clRed;
     c.Rectangle(10, 10, 15, 13);
     PixelSet hollow = box(10, 10, 15, 13);
-    hollow.erase({11, 11});
-    hollow.erase({12, 11});
-    hollow.erase({13, 11});
+    hollow.erase({ 11, 11 });
+    hollow.erase({ 12, 11 });
+    hollow.erase({ 13, 11 });
     QCOMPARE(sheet.pixelsOf(clRed), hollow);
     QCOMPARE(sheet.at(12, 11), background);
 
@@ -257,8 +257,8 @@ void TestCanvas::ellipseIsInscribedAndSymmetric()
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     for (const auto& [x, y] : drawn) {
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-        QVERIFY(drawn.count({3 + 3 + w - 1 - x, y})); // mirrored left to right
-        QVERIFY(drawn.count({x, 4 + 4 + h - 1 - y})); // and top to bottom
+        QVERIFY(drawn.count({ 3 + 3 + w - 1 - x, y })); // mirrored left to right
+        QVERIFY(drawn.count({ x, 4 + 4 + h - 1 - y })); // and top to bottom
     }
     QCOMPARE(minX, 3);
     QCOMPARE(maxX, 3 + w - 1);
@@ -278,15 +278,16 @@ void TestCanvas::ellipseOutlineInPenColour()
     QVERIFY(!inside.empty());
     // Every inside pixel has all four neighbours drawn; every outline pixel touches the outside.
     for (const auto& [x, y] : inside)
-        for (const auto& n : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}})
+        for (const auto& n : { std::pair { x - 1, y }, { x + 1, y }, { x, y - 1 }, { x, y + 1 } })
             QVERIFY(sheet.at(n.first, n.second) != background);
     for (const auto& [x, y] : outline) {
         bool touches = false;
-        for (const auto& n : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}})
+        for (const auto& n : { std::pair { x - 1, y }, { x + 1, y }, { x, y - 1 }, { x, y + 1 } })
             touches = touches || sheet.at(n.first, n.second) == background;
         QVERIFY2(touches, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
-    QVERIFY(outline.count({2, 7}) && outline.count({21, 7}) && outline.count({11, 2}) && outline.count({11, 13}));
+    QVERIFY(
+        outline.count({ 2, 7 }) && outline.count({ 21, 7 }) && outline.count({ 11, 2 }) && outline.count({ 11, 13 }));
 }
 
 void TestCanvas::linesLeaveOutTheirEndPoint_data()
@@ -294,16 +295,20 @@ void TestCanvas::linesLeaveOutTheirEndPoint_data()
     QTest::addColumn<TPoint>("from");
     QTest::addColumn<TPoint>("to");
     QTest::addColumn<PixelSet>("expected");
-    QTest::newRow("rightwards") << TPoint{1, 2} << TPoint{5, 2} << points({{1, 2}, {2, 2}, {3, 2}, {4, 2}});
-    QTest::newRow("leftwards") << TPoint{5, 2} << TPoint{1, 2} << points({{5, 2}, {4, 2}, {3, 2}, {2, 2}});
-    QTest::newRow("upwards") << TPoint{3, 4} << TPoint{3, 1} << points({{3, 4}, {3, 3}, {3, 2}});
-    QTest::newRow("diagonal") << TPoint{0, 0} << TPoint{3, 3} << points({{0, 0}, {1, 1}, {2, 2}});
-    QTest::newRow("shallow") << TPoint{0, 0} << TPoint{4, 2} << points({{0, 0}, {1, 1}, {2, 1}, {3, 2}});
-    QTest::newRow("steep backwards") << TPoint{2, 4} << TPoint{0, 0} << points({{2, 4}, {1, 3}, {1, 2}, {0, 1}});
-    QTest::newRow("zero length") << TPoint{3, 3} << TPoint{3, 3} << PixelSet{};
-    QTest::newRow("from outside to the edge") << TPoint{-3, 1} << TPoint{0, 1} << PixelSet{};
-    QTest::newRow("into the image") << TPoint{-2, 1} << TPoint{2, 1} << points({{0, 1}, {1, 1}});
-    QTest::newRow("full width at the bottom") << TPoint{0, 19} << TPoint{20, 19} << box(0, 19, 20, 20);
+    QTest::newRow("rightwards") << TPoint { 1, 2 } << TPoint { 5, 2 }
+                                << points({ { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 } });
+    QTest::newRow("leftwards") << TPoint { 5, 2 } << TPoint { 1, 2 }
+                               << points({ { 5, 2 }, { 4, 2 }, { 3, 2 }, { 2, 2 } });
+    QTest::newRow("upwards") << TPoint { 3, 4 } << TPoint { 3, 1 } << points({ { 3, 4 }, { 3, 3 }, { 3, 2 } });
+    QTest::newRow("diagonal") << TPoint { 0, 0 } << TPoint { 3, 3 } << points({ { 0, 0 }, { 1, 1 }, { 2, 2 } });
+    QTest::newRow("shallow") << TPoint { 0, 0 } << TPoint { 4, 2 }
+                             << points({ { 0, 0 }, { 1, 1 }, { 2, 1 }, { 3, 2 } });
+    QTest::newRow("steep backwards") << TPoint { 2, 4 } << TPoint { 0, 0 }
+                                     << points({ { 2, 4 }, { 1, 3 }, { 1, 2 }, { 0, 1 } });
+    QTest::newRow("zero length") << TPoint { 3, 3 } << TPoint { 3, 3 } << PixelSet {};
+    QTest::newRow("from outside to the edge") << TPoint { -3, 1 } << TPoint { 0, 1 } << PixelSet {};
+    QTest::newRow("into the image") << TPoint { -2, 1 } << TPoint { 2, 1 } << points({ { 0, 1 }, { 1, 1 } });
+    QTest::newRow("full width at the bottom") << TPoint { 0, 19 } << TPoint { 20, 19 } << box(0, 19, 20, 20);
 }
 
 void TestCanvas::linesLeaveOutTheirEndPoint()
@@ -324,17 +329,17 @@ void TestCanvas::polylineJoinsPointsWithoutTheLast()
 {
     Sheet sheet;
     sheet.canvas().MoveTo(15, 15);
-    const std::array<TPoint, 5> diamond = {{{4, 1}, {7, 4}, {4, 7}, {1, 4}, {4, 1}}};
+    const std::array<TPoint, 5> diamond = { { { 4, 1 }, { 7, 4 }, { 4, 7 }, { 1, 4 }, { 4, 1 } } };
     sheet.canvas().Polyline(diamond);
-    const PixelSet expected = points({{4, 1}, {5, 2}, {6, 3}, {7, 4}, {6, 5}, {5, 6}, {4, 7}, {3, 6}, {2, 5},
-                                      {1, 4}, {2, 3}, {3, 2}});
+    const PixelSet expected = points({ { 4, 1 }, { 5, 2 }, { 6, 3 }, { 7, 4 }, { 6, 5 }, { 5, 6 }, { 4, 7 }, { 3, 6 },
+        { 2, 5 }, { 1, 4 }, { 2, 3 }, { 3, 2 } });
     QCOMPARE(sheet.drawn(), expected);
-    QCOMPARE(sheet.canvas().PenPos(), (TPoint{15, 15}));
+    QCOMPARE(sheet.canvas().PenPos(), (TPoint { 15, 15 }));
 
     Sheet open;
-    const std::array<TPoint, 3> corner = {{{1, 1}, {4, 1}, {4, 3}}};
+    const std::array<TPoint, 3> corner = { { { 1, 1 }, { 4, 1 }, { 4, 3 } } };
     open.canvas().Polyline(corner);
-    QCOMPARE(open.drawn(), points({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}}));
+    QCOMPARE(open.drawn(), points({ { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 4, 2 } }));
 }
 
 void TestCanvas::farAwayCoordinatesAreClipped()
@@ -350,7 +355,7 @@ void TestCanvas::farAwayCoordinatesAreClipped()
     diagonal.canvas().LineTo(1000000000, 1000000000);
     PixelSet main;
     for (int i = 0; i < 20; ++i)
-        main.insert({i, i});
+        main.insert({ i, i });
     QCOMPARE(diagonal.drawn(), main);
 
     Sheet shapes;
@@ -358,7 +363,7 @@ void TestCanvas::farAwayCoordinatesAreClipped()
     shapes.canvas().Rectangle(INT32_MIN, -5, INT32_MAX, 3);
     shapes.canvas().TextOut(INT32_MAX, INT32_MAX, QStringLiteral("far"));
     shapes.canvas().TextOut(INT32_MIN, 0, QStringLiteral("far"));
-    const std::array<TPoint, 3> far = {{{INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}}};
+    const std::array<TPoint, 3> far = { { { INT32_MIN, INT32_MIN }, { INT32_MAX, 0 }, { 0, INT32_MAX } } };
     shapes.canvas().Polyline(far);
     QCOMPARE(static_cast<int>(shapes.drawn().size()), 400);
 }
@@ -386,10 +391,10 @@ void TestCanvas::pixelsOutsideReadAsInvalid()
     sheet.canvas().SetPixels(3, 4, 0x123456);
     sheet.canvas().SetPixels(-1, 4, clRed);
     sheet.canvas().SetPixels(20, 4, clRed);
-    QCOMPARE(sheet.canvas().Pixels(3, 4), TColor{0x123456});
-    QCOMPARE(sheet.drawn(), points({{3, 4}}));
-    QCOMPARE(sheet.canvas().Pixels(-1, 0), TColor{0xFFFFFFFF});
-    QCOMPARE(sheet.canvas().Pixels(0, 20), TColor{0xFFFFFFFF});
+    QCOMPARE(sheet.canvas().Pixels(3, 4), TColor { 0x123456 });
+    QCOMPARE(sheet.drawn(), points({ { 3, 4 } }));
+    QCOMPARE(sheet.canvas().Pixels(-1, 0), TColor { 0xFFFFFFFF });
+    QCOMPARE(sheet.canvas().Pixels(0, 20), TColor { 0xFFFFFFFF });
 }
 
 void TestCanvas::originShiftsEveryOperation()
@@ -413,7 +418,7 @@ void TestCanvas::fontSizeIsInPointsAt96Dpi()
 {
     TFont font;
     font.Name = QStringLiteral("arial");
-    for (const auto& [points, pixels] : {std::pair{8, 11}, {9, 12}, {12, 16}}) {
+    for (const auto& [points, pixels] : { std::pair { 8, 11 }, { 9, 12 }, { 12, 16 } }) {
         font.Size = points;
         QCOMPARE(font.toQFont().pixelSize(), pixels);
     }
@@ -442,7 +447,7 @@ void TestCanvas::textBackgroundOpaqueOrTransparent()
     const auto glyphs = opaque.pixelsOf(clBlack);
     QVERIFY(!glyphs.empty());
     QCOMPARE(glyphs.size() + opaque.pixelsOf(clYellow).size(), cell.size()); // aliased: two colours only
-    QCOMPARE(c.PenPos(), (TPoint{3 + w, 4}));
+    QCOMPARE(c.PenPos(), (TPoint { 3 + w, 4 }));
 
     Sheet transparent(40, 30);
     transparent.canvas().TextBackground = TTextBackground::Transparent;
@@ -464,7 +469,7 @@ void TestCanvas::stretchDrawCopiesOneToOneOrScales()
 
     Sheet clipped;
     clipped.canvas().StretchDraw(Rect(-2, 19, 1, 21), source);
-    QCOMPARE(clipped.drawn(), points({{0, 19}}));
+    QCOMPARE(clipped.drawn(), points({ { 0, 19 } }));
     QCOMPARE(clipped.at(0, 19), RGB(20, 0, 7));
 
     QImage plain(5, 5, QImage::Format_RGB32);
@@ -493,7 +498,7 @@ void TestCanvas::bitmapKeepsContentAndOffers24BitRows()
 
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     const std::uint8_t* row = bitmap.ScanLine(1);
-    QCOMPARE((std::array<int, 3>{row[3], row[4], row[5]}), (std::array<int, 3>{3, 2, 1}));
+    QCOMPARE((std::array<int, 3> { row[3], row[4], row[5] }), (std::array<int, 3> { 3, 2, 1 }));
     bitmap.Canvas().SetPixels(0, 0, RGB(9, 8, 7));
     QCOMPARE(int(bitmap.ScanLine(0)[0]), 7);
     QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, bitmap.ScanLine(2));
@@ -519,7 +524,7 @@ void TestCanvas::picturesThatAreNotPicturesFailToLoad()
     small.fill(Qt::red);
     QVERIFY(small.save(png, "PNG"));
 
-    for (const QString& path : {text, png, dir.filePath(QStringLiteral("missing.jpg")), dir.path()}) {
+    for (const QString& path : { text, png, dir.filePath(QStringLiteral("missing.jpg")), dir.path() }) {
         TJPEGImage jpeg;
         QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, jpeg.LoadFromFile(path));
         QVERIFY(jpeg.Empty());

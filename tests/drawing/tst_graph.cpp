@@ -60,13 +60,20 @@ struct Sheet {
 const std::vector<std::pair<const char*, TGradientStyle>>& allStyles()
 {
     static const std::vector<std::pair<const char*, TGradientStyle>> styles = {
-        {"gsHorizontal1", TGradientStyle::gsHorizontal1}, {"gsHorizontal2", TGradientStyle::gsHorizontal2},
-        {"gsHorizontal3", TGradientStyle::gsHorizontal3}, {"gsVertical1", TGradientStyle::gsVertical1},
-        {"gsVertical2", TGradientStyle::gsVertical2},     {"gsVertical3", TGradientStyle::gsVertical3},
-        {"gsElliptic1", TGradientStyle::gsElliptic1},     {"gsElliptic2", TGradientStyle::gsElliptic2},
-        {"gsElliptic3", TGradientStyle::gsElliptic3},     {"gsRectangle", TGradientStyle::gsRectangle},
-        {"gsDiamond1", TGradientStyle::gsDiamond1},       {"gsDiamond2", TGradientStyle::gsDiamond2},
-        {"gsTopLeft", TGradientStyle::gsTopLeft},         {"gsTopRight", TGradientStyle::gsTopRight},
+        { "gsHorizontal1", TGradientStyle::gsHorizontal1 },
+        { "gsHorizontal2", TGradientStyle::gsHorizontal2 },
+        { "gsHorizontal3", TGradientStyle::gsHorizontal3 },
+        { "gsVertical1", TGradientStyle::gsVertical1 },
+        { "gsVertical2", TGradientStyle::gsVertical2 },
+        { "gsVertical3", TGradientStyle::gsVertical3 },
+        { "gsElliptic1", TGradientStyle::gsElliptic1 },
+        { "gsElliptic2", TGradientStyle::gsElliptic2 },
+        { "gsElliptic3", TGradientStyle::gsElliptic3 },
+        { "gsRectangle", TGradientStyle::gsRectangle },
+        { "gsDiamond1", TGradientStyle::gsDiamond1 },
+        { "gsDiamond2", TGradientStyle::gsDiamond2 },
+        { "gsTopLeft", TGradientStyle::gsTopLeft },
+        { "gsTopRight", TGradientStyle::gsTopRight },
     };
     return styles;
 }
@@ -88,8 +95,8 @@ QString writeImageFile(const QTemporaryDir& dir, const QString& name, int w, int
 
 bool near(TColor a, QColor b, int tolerance)
 {
-    return std::abs(GetRValue(a) - b.red()) <= tolerance && std::abs(GetGValue(a) - b.green()) <= tolerance &&
-           std::abs(GetBValue(a) - b.blue()) <= tolerance;
+    return std::abs(GetRValue(a) - b.red()) <= tolerance && std::abs(GetGValue(a) - b.green()) <= tolerance
+        && std::abs(GetBValue(a) - b.blue()) <= tolerance;
 }
 
 } // namespace
@@ -142,19 +149,19 @@ void TestGraph::darkerAndLighter_data()
     QTest::addColumn<TColor>("colour");
     QTest::addColumn<int>("percent");
     QTest::addColumn<TColor>("expected");
-    QTest::newRow("darker yellow 30") << true << TColor{0x00FFFF} << 30 << TColor{0x00B2B2};
-    QTest::newRow("darker yellow 10") << true << TColor{0x00FFFF} << 10 << TColor{0x00E5E5};
-    QTest::newRow("darker lime 30") << true << TColor{0x00FF00} << 30 << TColor{0x00B200};
-    QTest::newRow("darker red 30") << true << TColor{0x0000FF} << 30 << TColor{0x0000B2};
-    QTest::newRow("darker silver 30") << true << TColor{0xC0C0C0} << 30 << TColor{0x868686};
-    QTest::newRow("lighter navy 50") << false << TColor{0x800000} << 50 << TColor{0xC08080};
-    QTest::newRow("darker 0 unchanged") << true << TColor{0x123456} << 0 << TColor{0x123456};
-    QTest::newRow("lighter 0 unchanged") << false << TColor{0x123456} << 0 << TColor{0x123456};
-    QTest::newRow("darker 100 black") << true << TColor{0x80FF17} << 100 << TColor{0x000000};
-    QTest::newRow("lighter 100 white") << false << TColor{0x80FF17} << 100 << TColor{0xFFFFFF};
-    QTest::newRow("top byte dropped") << true << TColor{0x1FFFFFFF} << 0 << TColor{0xFFFFFF};
-    QTest::newRow("darker above 100 wraps") << true << TColor{0x000064} << 200 << TColor{0x00009C};
-    QTest::newRow("lighter above 100 wraps") << false << TColor{0x000000} << 200 << TColor{0xFEFEFE};
+    QTest::newRow("darker yellow 30") << true << TColor { 0x00FFFF } << 30 << TColor { 0x00B2B2 };
+    QTest::newRow("darker yellow 10") << true << TColor { 0x00FFFF } << 10 << TColor { 0x00E5E5 };
+    QTest::newRow("darker lime 30") << true << TColor { 0x00FF00 } << 30 << TColor { 0x00B200 };
+    QTest::newRow("darker red 30") << true << TColor { 0x0000FF } << 30 << TColor { 0x0000B2 };
+    QTest::newRow("darker silver 30") << true << TColor { 0xC0C0C0 } << 30 << TColor { 0x868686 };
+    QTest::newRow("lighter navy 50") << false << TColor { 0x800000 } << 50 << TColor { 0xC08080 };
+    QTest::newRow("darker 0 unchanged") << true << TColor { 0x123456 } << 0 << TColor { 0x123456 };
+    QTest::newRow("lighter 0 unchanged") << false << TColor { 0x123456 } << 0 << TColor { 0x123456 };
+    QTest::newRow("darker 100 black") << true << TColor { 0x80FF17 } << 100 << TColor { 0x000000 };
+    QTest::newRow("lighter 100 white") << false << TColor { 0x80FF17 } << 100 << TColor { 0xFFFFFF };
+    QTest::newRow("top byte dropped") << true << TColor { 0x1FFFFFFF } << 0 << TColor { 0xFFFFFF };
+    QTest::newRow("darker above 100 wraps") << true << TColor { 0x000064 } << 200 << TColor { 0x00009C };
+    QTest::newRow("lighter above 100 wraps") << false << TColor { 0x000000 } << 200 << TColor { 0xFEFEFE };
 }
 
 void TestGraph::darkerAndLighter()
@@ -181,7 +188,7 @@ void TestGraph::randomColourIsOneOfSix()
     std::set<TColor> seen;
     for (int i = 0; i < 600; ++i)
         seen.insert(TmyGraph::randomcolor());
-    QCOMPARE(seen, (std::set<TColor>{0x00FF00, 0x0000FF, 0xFF0000, 0x008000, 0x808000, 0xC0C0C0}));
+    QCOMPARE(seen, (std::set<TColor> { 0x00FF00, 0x0000FF, 0xFF0000, 0x008000, 0x808000, 0xC0C0C0 }));
 }
 
 void TestGraph::horizontalBandsRowByRow_data()
@@ -190,12 +197,12 @@ void TestGraph::horizontalBandsRowByRow_data()
     QTest::addColumn<TColor>("to");
     QTest::addColumn<QList<int>>("levels"); // red and green of rows 0, 1, ...
     QTest::newRow("17 rows, ordered-time bar")
-        << TColor{0x00B2B2} << TColor{0x00FFFF}
-        << QList<int>{178, 182, 187, 191, 196, 200, 205, 209, 214, 218, 223, 227, 232, 236, 241, 245, 250};
+        << TColor { 0x00B2B2 } << TColor { 0x00FFFF }
+        << QList<int> { 178, 182, 187, 191, 196, 200, 205, 209, 214, 218, 223, 227, 232, 236, 241, 245, 250 };
     QList<int> tag;
     for (int v = 229; v <= 253; ++v)
         tag << v;
-    QTest::newRow("25 rows, value tag") << TColor{0x00E5E5} << TColor{0x00FFFF} << tag;
+    QTest::newRow("25 rows, value tag") << TColor { 0x00E5E5 } << TColor { 0x00FFFF } << tag;
 }
 
 void TestGraph::horizontalBandsRowByRow()
@@ -234,7 +241,7 @@ void TestGraph::verticalBandsColumnByColumn()
     Sheet sheet(30, 10);
     const TRect r = Rect(3, 2, 20, 9);
     TmyGraph::Gradient(sheet.canvas(), r, 0x00B2B2, 0x00FFFF, TGradientStyle::gsVertical1);
-    const QList<int> levels{178, 182, 187, 191, 196, 200, 205, 209, 214, 218, 223, 227, 232, 236, 241, 245, 250};
+    const QList<int> levels { 178, 182, 187, 191, 196, 200, 205, 209, 214, 218, 223, 227, 232, 236, 241, 245, 250 };
     for (int i = 0; i < levels.size(); ++i) {
         const auto v = static_cast<std::uint8_t>(levels[i]);
         QCOMPARE(sheet.at(3 + i, 2), RGB(v, v, 0));
@@ -248,11 +255,11 @@ void TestGraph::rectangleStyleCentreAndCorners()
     Sheet sheet(120, 120);
     const TRect r = Rect(10, 10, 110, 110);
     TmyGraph::Gradient(sheet.canvas(), r, 0x0000B2, 0x0000FF, TGradientStyle::gsRectangle);
-    QCOMPARE(sheet.at(10 + 50, 10 + 50), TColor{0x0000B2});
-    QCOMPARE(sheet.at(10 + 0, 10 + 0), TColor{0x0000FF});
-    QCOMPARE(sheet.at(10 + 99, 10 + 0), TColor{0x0000FF});
-    QCOMPARE(sheet.at(10 + 0, 10 + 99), TColor{0x0000FF});
-    QCOMPARE(sheet.at(10 + 99, 10 + 99), TColor{0x0000FD});
+    QCOMPARE(sheet.at(10 + 50, 10 + 50), TColor { 0x0000B2 });
+    QCOMPARE(sheet.at(10 + 0, 10 + 0), TColor { 0x0000FF });
+    QCOMPARE(sheet.at(10 + 99, 10 + 0), TColor { 0x0000FF });
+    QCOMPARE(sheet.at(10 + 0, 10 + 99), TColor { 0x0000FF });
+    QCOMPARE(sheet.at(10 + 99, 10 + 99), TColor { 0x0000FD });
     QCOMPARE(sheet.countInside(r, background), 0);
     QCOMPARE(sheet.drawnOutside(r), 0);
 }
@@ -262,7 +269,7 @@ void TestGraph::diamondsEndWithTheCentreInColFrom_data()
     QTest::addColumn<TGradientStyle>("style");
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
-    for (const auto& [w, h] : {std::pair{100, 100}, {943, 316}, {7, 3}, {1, 1}, {2, 9}}) {
+    for (const auto& [w, h] : { std::pair { 100, 100 }, { 943, 316 }, { 7, 3 }, { 1, 1 }, { 2, 9 } }) {
         QTest::addRow("gsDiamond1 %dx%d", w, h) << TGradientStyle::gsDiamond1 << w << h;
         QTest::addRow("gsDiamond2 %dx%d", w, h) << TGradientStyle::gsDiamond2 << w << h;
     }
@@ -276,9 +283,9 @@ void TestGraph::diamondsEndWithTheCentreInColFrom()
     Sheet sheet(w + 4, h + 4);
     const TRect r = Rect(2, 2, 2 + w, 2 + h);
     TmyGraph::Gradient(sheet.canvas(), r, 0x102030, 0xF0E0D0, style);
-    QCOMPARE(sheet.at(2 + w / 2, 2 + h / 2), TColor{0x102030});
+    QCOMPARE(sheet.at(2 + w / 2, 2 + h / 2), TColor { 0x102030 });
     if (style == TGradientStyle::gsDiamond1 && w * h > 1) // the outer diamond leaves the corners in ColTo
-        QCOMPARE(sheet.at(2, 2), TColor{0xF0E0D0});
+        QCOMPARE(sheet.at(2, 2), TColor { 0xF0E0D0 });
     QCOMPARE(sheet.countInside(r, background), 0);
     QCOMPARE(sheet.drawnOutside(r), 0);
 }
@@ -310,20 +317,34 @@ void TestGraph::everyStyleKeepsItsPixels_data()
     QTest::addColumn<TGradientStyle>("style");
     QTest::addColumn<QByteArray>("whole");
     QTest::addColumn<QByteArray>("clipped");
-    QTest::newRow("gsHorizontal1") << TGradientStyle::gsHorizontal1 << QByteArray("71a52d78f4fc65959e963a7b5a224573") << QByteArray("199e702da49f6d78d018eee5e865b791");
-    QTest::newRow("gsHorizontal2") << TGradientStyle::gsHorizontal2 << QByteArray("8068dfbb584e5a619945a58df0d2f68d") << QByteArray("beb4994e0f2534b1556604d1e6996919");
-    QTest::newRow("gsHorizontal3") << TGradientStyle::gsHorizontal3 << QByteArray("514fcf97bd2c604baef1714d186ec39b") << QByteArray("1382a3f047e56838f53763fe81e7284b");
-    QTest::newRow("gsVertical1") << TGradientStyle::gsVertical1 << QByteArray("ad620598606e41f7e3b3104001279926") << QByteArray("b6598d6395d7721dad5630a3eeb9adcf");
-    QTest::newRow("gsVertical2") << TGradientStyle::gsVertical2 << QByteArray("86a20093addbc5b4455f8734f79f1dd0") << QByteArray("38eb8d627db9c2d775429928c880aed7");
-    QTest::newRow("gsVertical3") << TGradientStyle::gsVertical3 << QByteArray("93ad2d28ecd6dfecb807d0aa8894cd76") << QByteArray("95f87ea8668e9b37fc4e141e1ab6dc9e");
-    QTest::newRow("gsElliptic1") << TGradientStyle::gsElliptic1 << QByteArray("007295185fd991030a81fbcd2dcc4be9") << QByteArray("a8f0bcb37f5fa167a5e461a764c04b50");
-    QTest::newRow("gsElliptic2") << TGradientStyle::gsElliptic2 << QByteArray("68949eda79e9f2d71311c28ff768ea78") << QByteArray("c418f052f421eb0e2586990f0f169f9e");
-    QTest::newRow("gsElliptic3") << TGradientStyle::gsElliptic3 << QByteArray("f8eaf93dfeabf495f3624b7b3cadfc4a") << QByteArray("f032543ee71581bc917cf2df3e7e56b5");
-    QTest::newRow("gsRectangle") << TGradientStyle::gsRectangle << QByteArray("ffe4ad81dbbedaee7602ca287de68c8d") << QByteArray("e4c2f474cc8444010e5b7936fdff96ec");
-    QTest::newRow("gsDiamond1") << TGradientStyle::gsDiamond1 << QByteArray("a1c84c82669748adf6405d6159bcc113") << QByteArray("8a2146159887e4d9310dc2563d33fc9a");
-    QTest::newRow("gsDiamond2") << TGradientStyle::gsDiamond2 << QByteArray("677323d07eabe066a1ae9543defe8214") << QByteArray("25ba7058de9a2d99c10f656da7f570cc");
-    QTest::newRow("gsTopLeft") << TGradientStyle::gsTopLeft << QByteArray("9633397b1eb264749497ebb0b56bb88f") << QByteArray("36c2a529544ca2f06197b62221d5566d");
-    QTest::newRow("gsTopRight") << TGradientStyle::gsTopRight << QByteArray("20d333376fae43a3c277cce18d67fd8e") << QByteArray("e13d4031e360dda0a548b39648f257b5");
+    QTest::newRow("gsHorizontal1") << TGradientStyle::gsHorizontal1 << QByteArray("71a52d78f4fc65959e963a7b5a224573")
+                                   << QByteArray("199e702da49f6d78d018eee5e865b791");
+    QTest::newRow("gsHorizontal2") << TGradientStyle::gsHorizontal2 << QByteArray("8068dfbb584e5a619945a58df0d2f68d")
+                                   << QByteArray("beb4994e0f2534b1556604d1e6996919");
+    QTest::newRow("gsHorizontal3") << TGradientStyle::gsHorizontal3 << QByteArray("514fcf97bd2c604baef1714d186ec39b")
+                                   << QByteArray("1382a3f047e56838f53763fe81e7284b");
+    QTest::newRow("gsVertical1") << TGradientStyle::gsVertical1 << QByteArray("ad620598606e41f7e3b3104001279926")
+                                 << QByteArray("b6598d6395d7721dad5630a3eeb9adcf");
+    QTest::newRow("gsVertical2") << TGradientStyle::gsVertical2 << QByteArray("86a20093addbc5b4455f8734f79f1dd0")
+                                 << QByteArray("38eb8d627db9c2d775429928c880aed7");
+    QTest::newRow("gsVertical3") << TGradientStyle::gsVertical3 << QByteArray("93ad2d28ecd6dfecb807d0aa8894cd76")
+                                 << QByteArray("95f87ea8668e9b37fc4e141e1ab6dc9e");
+    QTest::newRow("gsElliptic1") << TGradientStyle::gsElliptic1 << QByteArray("007295185fd991030a81fbcd2dcc4be9")
+                                 << QByteArray("a8f0bcb37f5fa167a5e461a764c04b50");
+    QTest::newRow("gsElliptic2") << TGradientStyle::gsElliptic2 << QByteArray("68949eda79e9f2d71311c28ff768ea78")
+                                 << QByteArray("c418f052f421eb0e2586990f0f169f9e");
+    QTest::newRow("gsElliptic3") << TGradientStyle::gsElliptic3 << QByteArray("f8eaf93dfeabf495f3624b7b3cadfc4a")
+                                 << QByteArray("f032543ee71581bc917cf2df3e7e56b5");
+    QTest::newRow("gsRectangle") << TGradientStyle::gsRectangle << QByteArray("ffe4ad81dbbedaee7602ca287de68c8d")
+                                 << QByteArray("e4c2f474cc8444010e5b7936fdff96ec");
+    QTest::newRow("gsDiamond1") << TGradientStyle::gsDiamond1 << QByteArray("a1c84c82669748adf6405d6159bcc113")
+                                << QByteArray("8a2146159887e4d9310dc2563d33fc9a");
+    QTest::newRow("gsDiamond2") << TGradientStyle::gsDiamond2 << QByteArray("677323d07eabe066a1ae9543defe8214")
+                                << QByteArray("25ba7058de9a2d99c10f656da7f570cc");
+    QTest::newRow("gsTopLeft") << TGradientStyle::gsTopLeft << QByteArray("9633397b1eb264749497ebb0b56bb88f")
+                               << QByteArray("36c2a529544ca2f06197b62221d5566d");
+    QTest::newRow("gsTopRight") << TGradientStyle::gsTopRight << QByteArray("20d333376fae43a3c277cce18d67fd8e")
+                                << QByteArray("e13d4031e360dda0a548b39648f257b5");
 }
 
 void TestGraph::everyStyleKeepsItsPixels()
@@ -387,7 +408,7 @@ void TestGraph::everyStyleCoversOnlyItsRectangle()
     QCOMPARE(c.Brush.Color, clAqua);
     QCOMPARE(c.Brush.Style, TBrushStyle::bsClear);
     QCOMPARE(c.Font.Size, 20);
-    QCOMPARE(c.PenPos(), (TPoint{5, 6}));
+    QCOMPARE(c.PenPos(), (TPoint { 5, 6 }));
 }
 
 void TestGraph::onePixelAndClippedRectanglesInEveryStyle_data()
@@ -508,7 +529,7 @@ void TestGraph::thumbnailsShrinkAndCentre_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QRect>("placed");
-    for (const QString& kind : {QStringLiteral("jpeg"), QStringLiteral("bmp")}) {
+    for (const QString& kind : { QStringLiteral("jpeg"), QStringLiteral("bmp") }) {
         QTest::addRow("%s 1600 x 1200", qPrintable(kind)) << kind << QSize(1600, 1200) << QRect(0, 25, 200, 150);
         QTest::addRow("%s 1200 x 1600", qPrintable(kind)) << kind << QSize(1200, 1600) << QRect(25, 0, 150, 200);
         QTest::addRow("%s 100 x 50", qPrintable(kind)) << kind << QSize(100, 50) << QRect(50, 75, 100, 50);
@@ -522,8 +543,8 @@ void TestGraph::thumbnailsShrinkAndCentre()
     QFETCH(QRect, placed);
     const QColor colour(20, 90, 200);
     const QString name = QStringLiteral("%1x%2.%3").arg(picture.width()).arg(picture.height()).arg(kind);
-    const QString path = writeImageFile(dir_, name, picture.width(), picture.height(), colour,
-                                        kind == u"jpeg" ? "JPEG" : "BMP");
+    const QString path
+        = writeImageFile(dir_, name, picture.width(), picture.height(), colour, kind == u"jpeg" ? "JPEG" : "BMP");
     QVERIFY(!path.isEmpty());
 
     TImage control;
@@ -632,8 +653,8 @@ void TestGraph::fileExistAndGraph()
     QDir root(dir_.path());
     QVERIFY(root.mkpath(QStringLiteral("pictures.jpg")));
     QVERIFY(root.mkpath(QStringLiteral("album.jpg")));
-    for (const char* file : {"photo.jpg", "PHOTO.JPEG", "scan.Bmp", "photo.png", "photo", "album.jpg/readme",
-                             "album.jpg/inside.bmp"}) {
+    for (const char* file :
+        { "photo.jpg", "PHOTO.JPEG", "scan.Bmp", "photo.png", "photo", "album.jpg/readme", "album.jpg/inside.bmp" }) {
         QFile f(root.filePath(QString::fromLatin1(file)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }

@@ -51,12 +51,11 @@ struct MainWindowPicture {
             if (!runs.empty() && runs.back().second == y - 1)
                 runs.back().second = y;
             else
-                runs.push_back({y, y});
+                runs.push_back({ y, y });
         }
         return runs;
     }
-    template <class Pred>
-    int count(int x1, int y1, int x2, int y2, Pred pred) const
+    template <class Pred> int count(int x1, int y1, int x2, int y2, Pred pred) const
     {
         int n = 0;
         for (int y = std::max(y1, 0); y < std::min(y2, bitmap.Height()); ++y)
@@ -137,7 +136,7 @@ void TestOEEChart::defaultsAfterCreate()
     QCOMPARE(chart.bar_cz_height, 17);
     QCOMPARE(chart.z_label, QString());
     QCOMPARE(chart.draw_oee_label, true);
-    QCOMPARE(chart.oee_font_color, TColor{0xFF0000});
+    QCOMPARE(chart.oee_font_color, TColor { 0xFF0000 });
     QCOMPARE(chart.oee_font_size, 12);
     QCOMPARE(chart.oee_left, 100);
     QCOMPARE(chart.use_cop, true);
@@ -152,9 +151,9 @@ void TestOEEChart::workedExampleBars_data()
     QTest::addColumn<int>("fillRight"); // just right of the lime share; 0: none
     QTest::addColumn<TColor>("back");
     QTest::addColumn<QList<int>>("levels"); // the background's levels on rows 1, height / 2 and height - 2
-    const QList<int> bar25{181, 214, 248}; // 25 rows from 178 to 255
-    QTest::newRow("ordered time") << 10 << 17 << 670 << 0 << clYellow << QList<int>{182, 214, 245};
-    QTest::newRow("operating time 88 of 650") << 30 << 25 << 670 << 592 << clSilver << QList<int>{136, 161, 187};
+    const QList<int> bar25 { 181, 214, 248 }; // 25 rows from 178 to 255
+    QTest::newRow("ordered time") << 10 << 17 << 670 << 0 << clYellow << QList<int> { 182, 214, 245 };
+    QTest::newRow("operating time 88 of 650") << 30 << 25 << 670 << 592 << clSilver << QList<int> { 136, 161, 187 };
     QTest::newRow("availability 92 of 569") << 58 << 25 << 589 << 543 << clRed << bar25;
     QTest::newRow("utilisation 80 of 525") << 86 << 25 << 545 << 440 << clRed << bar25;
     QTest::newRow("quality 95 of 420") << 114 << 25 << 440 << 419 << clRed << bar25;
@@ -183,8 +182,8 @@ void TestOEEChart::workedExampleBars()
             QCOMPARE(picture.at(fillRight - 1, y), clBlack);
         QCOMPARE(picture.at(backRight, y) == clWhite, y != top + height / 2); // the tag's leader line
     }
-    const int rows[] = {1, height / 2, height - 2};
-    const std::uint8_t limeLevels[] = {181, 214, 248};
+    const int rows[] = { 1, height / 2, height - 2 };
+    const std::uint8_t limeLevels[] = { 181, 214, 248 };
     for (int i = 0; i < 3; ++i) {
         const int y = top + rows[i];
         const auto level = static_cast<std::uint8_t>(levels[i]);
@@ -242,8 +241,8 @@ void TestOEEChart::workedExampleTags()
 void TestOEEChart::tagTextsFollowTheLocaleAndLength()
 {
     // The availability tag of the worked example against the same box and text drawn directly.
-    for (const auto& [fullName, text] : {std::pair{true, QStringLiteral("DOSTĘPNOŚĆ: 92,31%")},
-                                         std::pair{false, QStringLiteral("D:92,3%")}}) {
+    for (const auto& [fullName, text] :
+        { std::pair { true, QStringLiteral("DOSTĘPNOŚĆ: 92,31%") }, std::pair { false, QStringLiteral("D:92,3%") } }) {
         MainWindowPicture picture;
         picture.chart.full_name = fullName;
         picture.draw();
@@ -269,8 +268,8 @@ void TestOEEChart::rowsOfBothMainWindowLayouts_data()
     QTest::addColumn<bool>("useCop");
     QTest::addColumn<Runs>("rows");
     QTest::newRow("with ordered and operating time")
-        << true << Runs{{10, 26}, {30, 54}, {58, 82}, {86, 110}, {114, 138}};
-    QTest::newRow("availability first") << false << Runs{{10, 39}, {45, 74}, {80, 109}};
+        << true << Runs { { 10, 26 }, { 30, 54 }, { 58, 82 }, { 86, 110 }, { 114, 138 } };
+    QTest::newRow("availability first") << false << Runs { { 10, 39 }, { 45, 74 }, { 80, 109 } };
 }
 
 void TestOEEChart::rowsOfBothMainWindowLayouts()
@@ -308,7 +307,7 @@ void TestOEEChart::percentagesAtAndBeyondTheirBounds()
     MainWindowPicture full;
     full.chart.SetValues(100.0f, 100.0f, 100.0f, 100.0f, 100.0f);
     full.draw();
-    for (const int top : {30, 58, 86, 114}) {
+    for (const int top : { 30, 58, 86, 114 }) {
         QCOMPARE(full.count(21, top + 1, 668, top + 24, [](TColor c) { return !isLime(c); }), 0);
         QCOMPARE(full.at(669, top + 1), clBlack);
     }
@@ -322,7 +321,7 @@ void TestOEEChart::zeroOperatingTimeLeavesTagsAtTheLeftEdge()
     QCOMPARE(picture.count(0, 30, 943, 55, isLime), 0); // operating time: silver alone
     QVERIFY(picture.count(21, 31, 668, 54, isSilver) > 0);
     QCOMPARE(picture.count(0, 58, 943, 139, isBarColour), 0);
-    for (const int top : {58, 86, 114}) {
+    for (const int top : { 58, 86, 114 }) {
         QCOMPARE(picture.at(20, top + 12), clBlack); // leader line from the origin
         QCOMPARE(picture.at(20, top + 1), clWhite);
         QCOMPARE(picture.at(25, top + 1), clBlack); // the box's left edge
@@ -350,7 +349,7 @@ void TestOEEChart::originZeroSuppressesBarsButNotTags()
     MainWindowPicture left;
     left.draw(0, 10);
     QCOMPARE(left.count(0, 0, 943, 316, isBarColour), 0);
-    for (const int x : {650 + 5, 650 + 5, 569 + 5, 525 + 5, 420 + 5})
+    for (const int x : { 650 + 5, 650 + 5, 569 + 5, 525 + 5, 420 + 5 })
         QCOMPARE(left.columnRuns(x).empty(), false);
     QCOMPARE(left.at(655, 30), clBlack);
 

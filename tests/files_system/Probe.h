@@ -20,8 +20,8 @@ inline ProbeResult runProbeUnprivileged(const QStringList& args)
     QProcess process;
     if (geteuid() == 0) {
         process.setProgram(QStringLiteral("setpriv"));
-        process.setArguments(QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                 QStringLiteral("--clear-groups"), QStringLiteral(FILES_PROBE)}
+        process.setArguments(QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                 QStringLiteral("--clear-groups"), QStringLiteral(FILES_PROBE) }
             + args);
     } else {
         process.setProgram(QStringLiteral(FILES_PROBE));
@@ -30,7 +30,7 @@ inline ProbeResult runProbeUnprivileged(const QStringList& args)
     process.start();
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed() };
 }
 
 // Lets "nobody" pass through and (when writable) write in a folder created by root.

@@ -33,7 +33,7 @@ QSet<QString> entriesOf(const QString& dir)
 {
     const QStringList names
         = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return {names.begin(), names.end()};
+    return { names.begin(), names.end() };
 }
 
 class LocaleGuard {
@@ -277,7 +277,7 @@ void TestFiles::fileSizeAsUnprivilegedUser()
     const QString path = dir.filePath("ten.bin");
     writeFile(path, 10);
     QVERIFY(QFile::setPermissions(path, permissions));
-    const ProbeResult result = runProbeUnprivileged({"size", path});
+    const ProbeResult result = runProbeUnprivileged({ "size", path });
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.output, expected);
 }
@@ -319,12 +319,12 @@ void TestFiles::emptyFolderNameTouchesNothing()
     writeFile(dir.filePath("kept.txt"), 6);
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    for (const QString& name : {QString(), QStringLiteral("  ")}) {
+    for (const QString& name : { QString(), QStringLiteral("  ") }) {
         QCOMPARE(Tmyfile::RozmiarKatalogu(name, true), 0);
         Tmyfile::KasujzKatalogu(name);
     }
     QVERIFY(QDir::setCurrent(saved));
-    QCOMPARE(entriesOf(dir.path()), QSet<QString>{"kept.txt"});
+    QCOMPARE(entriesOf(dir.path()), QSet<QString> { "kept.txt" });
 }
 
 void TestFiles::emptyingFolderKeepsWhatItMust()
@@ -346,9 +346,9 @@ void TestFiles::emptyingFolderKeepsWhatItMust()
 
     Tmyfile::KasujzKatalogu(QString(d).replace(u'/', u'\\'));
 
-    QCOMPARE(entriesOf(d), (QSet<QString>{"full", ".dotfolder", ".dotfile", "protected.txt"}));
-    QCOMPARE(entriesOf(d + "/full"), (QSet<QString>{"inside.txt", "nested"}));
-    QCOMPARE(entriesOf(d + "/full/nested"), QSet<QString>{"deep.txt"});
+    QCOMPARE(entriesOf(d), (QSet<QString> { "full", ".dotfolder", ".dotfile", "protected.txt" }));
+    QCOMPARE(entriesOf(d + "/full"), (QSet<QString> { "inside.txt", "nested" }));
+    QCOMPARE(entriesOf(d + "/full/nested"), QSet<QString> { "deep.txt" });
     QVERIFY(QFileInfo::exists(d));
 }
 
@@ -367,7 +367,7 @@ void TestFiles::emptyingFolderNeverLeavesIt()
     Tmyfile::KasujzKatalogu(d + "/");
 
     QCOMPARE(entriesOf(d), QSet<QString>());
-    QCOMPARE(entriesOf(outside.path()), (QSet<QString>{"target.txt", "emptyTarget"}));
+    QCOMPARE(entriesOf(outside.path()), (QSet<QString> { "target.txt", "emptyTarget" }));
     QCOMPARE(Tmyfile::RozmiarPliku(outside.path() + "/target.txt"), 8);
 }
 

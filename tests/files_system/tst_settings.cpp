@@ -235,7 +235,7 @@ void TestSettings::writtenValuesReadBackByAnotherReader()
     QCOMPARE(get("Raport", "Znaki"), QStringLiteral("a=b ; #c [d]"));
     CSimpleIniA::TNamesDepend sections;
     other.GetAllSections(sections);
-    QCOMPARE(sections.size(), std::size_t{2});
+    QCOMPARE(sections.size(), std::size_t { 2 });
 
     QCOMPARE(Tmyfile::IniReadInteger(file_, "Liczby", "Max", 0), INT32_MAX);
     QCOMPARE(Tmyfile::IniReadInteger(file_, "Raport", "Min", 0), -5);
@@ -343,8 +343,7 @@ void TestSettings::textThatWouldBreakTheFormatIsRefused_data()
                                                     << "k" << QStringLiteral("a") + QChar(0xD800) + u'b';
     QTest::newRow("lone low surrogate in a section") << QStringLiteral("B") + QChar(0xDC00) << "k"
                                                      << "v";
-    QTest::newRow("surrogates in the wrong order in a key") << "Main" << QString(QChar(0xDC00)) + QChar(0xD800)
-                                                            << "v";
+    QTest::newRow("surrogates in the wrong order in a key") << "Main" << QString(QChar(0xDC00)) + QChar(0xD800) << "v";
 }
 
 void TestSettings::textThatWouldBreakTheFormatIsRefused()
@@ -407,13 +406,13 @@ void TestSettings::folderWithoutWritePermission()
     openToEveryone(QDir::tempPath(), false);
     openToEveryone(dir_->path(), false);
     const QString inFolder = dir_->filePath("new.ini");
-    const ProbeResult refused = runProbeUnprivileged({"ini-write", inFolder, "Main", "k", "v"});
+    const ProbeResult refused = runProbeUnprivileged({ "ini-write", inFolder, "Main", "k", "v" });
     QCOMPARE(refused.exitCode, 2);
     QCOMPARE(refused.output, QStringLiteral("Unable to write to ") + inFolder);
     QVERIFY(!QFileInfo::exists(inFolder));
 
     openToEveryone(dir_->path(), true);
-    const ProbeResult written = runProbeUnprivileged({"ini-write", inFolder, "Main", "k", "v"});
+    const ProbeResult written = runProbeUnprivileged({ "ini-write", inFolder, "Main", "k", "v" });
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(Tmyfile::IniReadString(inFolder, "Main", "k"), QStringLiteral("v"));
 }
@@ -430,9 +429,9 @@ void TestSettings::concurrentWritersLoseNothing()
         QVERIFY(process->waitForStarted());
         processes.push_back(std::move(process));
     };
-    start({"ini-watch", file_, "Shared", "Keep", "unchanged", "400"});
+    start({ "ini-watch", file_, "Shared", "Keep", "unchanged", "400" });
     for (int w = 0; w < writers; ++w)
-        start({"ini-fill", file_, "Shared", QStringLiteral("w%1_").arg(w), QString::number(entries)});
+        start({ "ini-fill", file_, "Shared", QStringLiteral("w%1_").arg(w), QString::number(entries) });
     // Two threads of this process write at the same time.
     std::atomic<int> threadFailures = 0;
     std::vector<std::thread> threads;
@@ -483,17 +482,17 @@ void TestSettings::writeKeepsOwnerModeAndLinks()
     const QString linked = dir_->filePath("linked.ini");
     QCOMPARE(link(QFile::encodeName(file_).constData(), QFile::encodeName(linked).constData()), 0);
     Tmyfile::IniWriteString(file_, "Main", "k", "new");
-    struct stat st {};
+    struct stat st { };
     QCOMPARE(stat(QFile::encodeName(file_).constData(), &st), 0);
     QCOMPARE(st.st_uid, uid_t(65534));
     QCOMPARE(st.st_gid, gid_t(65534));
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
     QCOMPARE(st.st_nlink, nlink_t(2));
     QCOMPARE(Tmyfile::IniReadString(linked, "Main", "k"), QStringLiteral("new"));
-    QCOMPARE(runProbeUnprivileged({"ini-read", file_, "Main", "k"}).output, QStringLiteral("new"));
+    QCOMPARE(runProbeUnprivileged({ "ini-read", file_, "Main", "k" }).output, QStringLiteral("new"));
 
     // The user's own file in a folder the user may not write.
-    const ProbeResult written = runProbeUnprivileged({"ini-write", file_, "Main", "k", "by owner"});
+    const ProbeResult written = runProbeUnprivileged({ "ini-write", file_, "Main", "k", "by owner" });
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(Tmyfile::IniReadString(linked, "Main", "k"), QStringLiteral("by owner"));
 }
@@ -506,7 +505,8 @@ void TestSettings::otherEntriesKeepTheirBytesAndReading_data()
     QTest::newRow("Windows-1250") << QByteArray("[A]\nm=\xBF\xF3\xB3w\n") << QStringLiteral("gęś");
     // The bytes the code page leaves undefined would not survive a re-encoding.
     QTest::newRow("Windows-1250 with undefined bytes") << QByteArray("[A]\nm=\x81\x98\xBF\n") << QStringLiteral("ż");
-    QTest::newRow("UTF-8 mark with a broken sequence") << QByteArray("\xEF\xBB\xBF[A]\nm=\xC5\n") << QStringLiteral("ż");
+    QTest::newRow("UTF-8 mark with a broken sequence")
+        << QByteArray("\xEF\xBB\xBF[A]\nm=\xC5\n") << QStringLiteral("ż");
     QTest::newRow("mixed line endings") << QByteArray("[A]\r\nm=1\r[B]\nx=2") << QStringLiteral("v");
 }
 
@@ -521,7 +521,7 @@ void TestSettings::otherEntriesKeepTheirBytesAndReading()
     while (mEnd < before.size() && before[mEnd] != '\r' && before[mEnd] != '\n')
         ++mEnd;
     const QByteArray lineM = before.left(mEnd);
-    for (const char* section : {"A", "B", "New"}) {
+    for (const char* section : { "A", "B", "New" }) {
         Tmyfile::IniWriteString(file_, section, "k", value);
         QCOMPARE(Tmyfile::IniReadString(file_, section, "k"), value);
         QCOMPARE(Tmyfile::IniReadString(file_, "A", "m"), m);
@@ -544,7 +544,7 @@ void TestSettings::windows1250FileNeverTurnsIntoUtf8()
 
     // What the code page cannot hold, U+0080..U+009F included, is refused, not stored as
     // the byte of another character ("€", "Š").
-    for (const QChar c : {QChar(0x80), QChar(0x8A), QChar(0x81), QChar(0x4E2D)}) {
+    for (const QChar c : { QChar(0x80), QChar(0x8A), QChar(0x81), QChar(0x4E2D) }) {
         QVERIFY_THROWS_EXCEPTION(platform::EIniFileException, Tmyfile::IniWriteString(file_, "A", "c", QString(c)));
         QCOMPARE(readAll(file_), before + "n=\xBF\n");
     }

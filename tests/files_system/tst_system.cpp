@@ -75,7 +75,10 @@ class TestSystem : public QObject {
     Q_OBJECT
 
 public:
-    explicit TestSystem(const TestHome& home) : home_(home) {}
+    explicit TestSystem(const TestHome& home)
+        : home_(home)
+    {
+    }
 
 private Q_SLOTS:
 
@@ -111,13 +114,13 @@ private:
 void TestSystem::userAndComputerNames()
 {
     QProcess id;
-    id.start("id", {"-un"});
+    id.start("id", { "-un" });
     QVERIFY(id.waitForFinished());
     QCOMPARE(Tmysystem::GetNetUser(), QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed());
 
     if (geteuid() == 0) {
         openToEveryone(home_.root(), false);
-        const ProbeResult other = runProbeUnprivileged({"user"});
+        const ProbeResult other = runProbeUnprivileged({ "user" });
         QCOMPARE(other.exitCode, 0);
         QCOMPARE(other.output, QStringLiteral("nobody"));
     }
@@ -140,11 +143,11 @@ void TestSystem::randomInteger_data()
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
     QTest::addColumn<QSet<int>>("expected");
-    QTest::newRow("empty range") << 5 << 5 << QSet<int>{5};
-    QTest::newRow("reversed range") << 7 << 3 << QSet<int>{7};
-    QTest::newRow("two values") << 0 << 2 << QSet<int>{0, 1};
-    QTest::newRow("negative range") << -3 << 0 << QSet<int>{-3, -2, -1};
-    QTest::newRow("one value below the top") << INT32_MAX - 1 << INT32_MAX << QSet<int>{INT32_MAX - 1};
+    QTest::newRow("empty range") << 5 << 5 << QSet<int> { 5 };
+    QTest::newRow("reversed range") << 7 << 3 << QSet<int> { 7 };
+    QTest::newRow("two values") << 0 << 2 << QSet<int> { 0, 1 };
+    QTest::newRow("negative range") << -3 << 0 << QSet<int> { -3, -2, -1 };
+    QTest::newRow("one value below the top") << INT32_MAX - 1 << INT32_MAX << QSet<int> { INT32_MAX - 1 };
 }
 
 void TestSystem::randomInteger()
@@ -181,12 +184,12 @@ void TestSystem::winToIso_data()
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("ascii unchanged") << "Abc 123"
                                      << "Abc 123";
-    QTest::newRow("letters that move") << latin1({0xB9, 0x9C, 0x9F, 0xA5, 0x8C, 0x8F})
-                                       << latin1({0xB1, 0xB6, 0xBC, 0xA1, 0xA6, 0xAC});
+    QTest::newRow("letters that move") << latin1({ 0xB9, 0x9C, 0x9F, 0xA5, 0x8C, 0x8F })
+                                       << latin1({ 0xB1, 0xB6, 0xBC, 0xA1, 0xA6, 0xAC });
     QTest::newRow("letters on the same byte")
-        << latin1({0xB3, 0xA3, 0xF3, 0xBF, 0xE6, 0xEA}) << latin1({0xB3, 0xA3, 0xF3, 0xBF, 0xE6, 0xEA});
-    QTest::newRow("signs Latin-2 lacks") << latin1({0x80, 0x84, 0x96}) << "???";
-    QTest::newRow("undefined byte") << latin1({0x81}) << "?";
+        << latin1({ 0xB3, 0xA3, 0xF3, 0xBF, 0xE6, 0xEA }) << latin1({ 0xB3, 0xA3, 0xF3, 0xBF, 0xE6, 0xEA });
+    QTest::newRow("signs Latin-2 lacks") << latin1({ 0x80, 0x84, 0x96 }) << "???";
+    QTest::newRow("undefined byte") << latin1({ 0x81 }) << "?";
     QTest::newRow("not a byte") << QStringLiteral("a\u0105b") << "a?b";
 }
 
@@ -285,7 +288,7 @@ void TestSystem::shellLinkIsAValidDesktopEntry()
         QSKIP("desktop-file-validate is not installed (desktop-file-utils)");
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
-    validate.start(validator, {file});
+    validate.start(validator, { file });
     QVERIFY(validate.waitForFinished());
     const QString report = QString::fromUtf8(validate.readAll());
     QVERIFY2(validate.exitCode() == 0 && !report.contains("error"), qPrintable(report));
@@ -354,8 +357,7 @@ void TestSystem::createLinkRefusals()
     }();
     QVERIFY(!Tmysystem::CreateLink(name, "/opt/prog/raport", "", f));
     QSet<QString> after;
-    QDirIterator it(
-        home_.root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(home_.root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         after.insert(it.next());
     QCOMPARE(after, before);
@@ -457,14 +459,14 @@ void TestSystem::openFilesAndPrograms()
     {
         ShellRecorder shell;
         Tmysystem::odpal(platform::toAnsi(QString(document).replace(u'/', u'\\')));
-        QCOMPARE(shell.opened.size(), std::size_t{1});
+        QCOMPARE(shell.opened.size(), std::size_t { 1 });
         QCOMPARE(shell.opened.front(), document);
         QVERIFY(shell.started.empty());
     }
     {
         ShellRecorder shell;
         Tmysystem::odpal(platform::toAnsi(program));
-        QCOMPARE(shell.started.size(), std::size_t{1});
+        QCOMPARE(shell.started.size(), std::size_t { 1 });
         QCOMPARE(shell.started.front().program, program);
         QVERIFY(shell.started.front().arguments.isEmpty());
         QVERIFY(shell.opened.empty());
@@ -472,22 +474,22 @@ void TestSystem::openFilesAndPrograms()
     {
         ShellRecorder shell;
         Tmysystem::odpalzparametrami("run.sh", "-x \"a b\" c", dir.path());
-        QCOMPARE(shell.started.size(), std::size_t{1});
+        QCOMPARE(shell.started.size(), std::size_t { 1 });
         QCOMPARE(shell.started.front().program, program);
-        QCOMPARE(shell.started.front().arguments, (QStringList{"-x", "a b", "c"}));
+        QCOMPARE(shell.started.front().arguments, (QStringList { "-x", "a b", "c" }));
         QCOMPARE(shell.started.front().workingDirectory, dir.path());
     }
     {
         ShellRecorder shell;
         Tmysystem::odpalzparametrami("sh", "-c true", QString());
-        QCOMPARE(shell.started.size(), std::size_t{1});
+        QCOMPARE(shell.started.size(), std::size_t { 1 });
         QCOMPARE(shell.started.front().program, QStandardPaths::findExecutable("sh"));
     }
     {
         ShellRecorder failing(false);
         Tmysystem::odpalzparametrami(program, "", "");
-        QCOMPARE(failing.started.size(), std::size_t{1});
-        QCOMPARE(failing.opened.size(), std::size_t{1});
+        QCOMPARE(failing.started.size(), std::size_t { 1 });
+        QCOMPARE(failing.opened.size(), std::size_t { 1 });
         QCOMPARE(failing.opened.front(), program);
     }
     {

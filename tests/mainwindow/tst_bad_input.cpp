@@ -57,20 +57,20 @@ struct BadText {
 std::vector<BadText> badTexts()
 {
     return {
-        {"letters", QStringLiteral("abcXYZ")},
-        {"signs", QStringLiteral("+-+")},
-        {"minus alone", QStringLiteral("-")},
-        {"negative", QStringLiteral("-17")},
-        {"blanks", QStringLiteral("  1 2  ")},
-        {"40 digits", QStringLiteral("1234567890").repeated(4)},
-        {"40 digits negative", QStringLiteral("-") + QStringLiteral("9").repeated(40)},
-        {"just past 32 bits", QStringLiteral("2147483648")},
-        {"just below 32 bits", QStringLiteral("-2147483649")},
-        {"Arabic-Indic digits", QStringLiteral("\u0661\u0662\u0663")},
-        {"full-width digits", QStringLiteral("\uFF11\uFF12\uFF13")},
-        {"lone surrogate", QStringLiteral("1") + QChar(0xD800) + QStringLiteral("2")},
-        {"decimal", QStringLiteral("3,5")},
-        {"100,000 characters", QStringLiteral("9").repeated(100000)},
+        { "letters", QStringLiteral("abcXYZ") },
+        { "signs", QStringLiteral("+-+") },
+        { "minus alone", QStringLiteral("-") },
+        { "negative", QStringLiteral("-17") },
+        { "blanks", QStringLiteral("  1 2  ") },
+        { "40 digits", QStringLiteral("1234567890").repeated(4) },
+        { "40 digits negative", QStringLiteral("-") + QStringLiteral("9").repeated(40) },
+        { "just past 32 bits", QStringLiteral("2147483648") },
+        { "just below 32 bits", QStringLiteral("-2147483649") },
+        { "Arabic-Indic digits", QStringLiteral("\u0661\u0662\u0663") },
+        { "full-width digits", QStringLiteral("\uFF11\uFF12\uFF13") },
+        { "lone surrogate", QStringLiteral("1") + QChar(0xD800) + QStringLiteral("2") },
+        { "decimal", QStringLiteral("3,5") },
+        { "100,000 characters", QStringLiteral("9").repeated(100000) },
     };
 }
 
@@ -129,8 +129,8 @@ void TestBadInput::cleanup()
 
 std::vector<TSpinEdit*> TestBadInput::wholeFields() const
 {
-    return {form->SpinEdit1, form->SpinEdit2, form->SpinEdit3, form->SpinEdit4,  form->SpinEdit5, form->SpinEdit6,
-            form->SpinEdit7, form->SpinEdit8, form->SpinEdit9, form->SpinEdit10, form->SpinEdit11};
+    return { form->SpinEdit1, form->SpinEdit2, form->SpinEdit3, form->SpinEdit4, form->SpinEdit5, form->SpinEdit6,
+        form->SpinEdit7, form->SpinEdit8, form->SpinEdit9, form->SpinEdit10, form->SpinEdit11 };
 }
 
 Times TestBadInput::times() const
@@ -150,8 +150,8 @@ void TestBadInput::verifyResults(const QString& where)
     const QByteArray at = where.toUtf8();
     const Times t = times();
     QVERIFY2(form->Label12->text() == consistencyLine(t), at);
-    for (TSpinEdit* minutes : {form->SpinEdit1, form->SpinEdit2, form->SpinEdit3, form->SpinEdit5, form->SpinEdit6,
-                               form->SpinEdit7, form->SpinEdit9})
+    for (TSpinEdit* minutes : { form->SpinEdit1, form->SpinEdit2, form->SpinEdit3, form->SpinEdit5, form->SpinEdit6,
+             form->SpinEdit7, form->SpinEdit9 })
         QVERIFY2(minutes->toolTip() == duration(minutesToSeconds(minutes->value())), at);
     const std::int32_t count = form->SpinEdit11->value();
     if (count != 0) {
@@ -161,8 +161,8 @@ void TestBadInput::verifyResults(const QString& where)
         // A count that reads 0 while typed is the one error the recalculation reports.
         for (const QString& m : std::as_const(messages))
             QVERIFY2(m == u"Dzielenie zmiennoprzecinkowe przez zero."_qs
-                         || m == u"Nieprawidłowa operacja zmiennoprzecinkowa."_qs,
-                     qPrintable(where + u": "_qs + m));
+                    || m == u"Nieprawidłowa operacja zmiennoprzecinkowa."_qs,
+                qPrintable(where + u": "_qs + m));
     }
     messages.clear();
 }
@@ -172,14 +172,14 @@ void TestBadInput::verifyRecoveryTime(const QString& where)
     form->CheckBox1->toggle();
     form->CheckBox1->toggle();
     const std::int64_t recovery
-        = platform::RoundSaturated(platform::extended{form->AdvSpinEdit1->value()} * form->SpinEdit8->value());
+        = platform::RoundSaturated(platform::extended { form->AdvSpinEdit1->value() } * form->SpinEdit8->value());
     QVERIFY2(form->HTMLabel4->htmlText().endsWith(u"<font color=\"clred\">"_qs + duration(recovery)), where.toUtf8());
 }
 
 void TestBadInput::mainWindowFields()
 {
     for (const BadText& bad : badTexts()) {
-        for (const Entry how : {Entry::Typed, Entry::Pasted}) {
+        for (const Entry how : { Entry::Typed, Entry::Pasted }) {
             if (how == Entry::Typed && !typedToo(bad))
                 continue;
             const QString kind = how == Entry::Typed ? u" typed into "_qs : u" pasted into "_qs;
@@ -208,7 +208,7 @@ void TestBadInput::mainWindowFields()
 void TestBadInput::timeDialogFields()
 {
     for (const BadText& bad : badTexts()) {
-        for (const Entry how : {Entry::Typed, Entry::Pasted}) {
+        for (const Entry how : { Entry::Typed, Entry::Pasted }) {
             if (how == Entry::Typed && !typedToo(bad))
                 continue;
             TKP_DLL_D_TIMEC1 dialog;
@@ -217,14 +217,15 @@ void TestBadInput::timeDialogFields()
             dialog.show();
             dialog.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
-            for (TSpinEdit* field : {dialog.SpinEdit1, dialog.SpinEdit2, dialog.SpinEdit3}) {
+            for (TSpinEdit* field : { dialog.SpinEdit1, dialog.SpinEdit2, dialog.SpinEdit3 }) {
                 const QString where = QString::fromLatin1(bad.tag) + u" into dialog "_qs + field->objectName();
                 enter(field, bad.text, how);
                 QTest::keyClick(field, Qt::Key_Tab);
                 QVERIFY2(field->value() >= field->minValue() && field->value() <= field->maxValue(), qPrintable(where));
             }
             const std::int32_t expected
-                = TimeSplit{dialog.SpinEdit1->value(), dialog.SpinEdit2->value(), dialog.SpinEdit3->value()}.toSeconds();
+                = TimeSplit { dialog.SpinEdit1->value(), dialog.SpinEdit2->value(), dialog.SpinEdit3->value() }
+                      .toSeconds();
             dialog.XiButton1Click();
             QCOMPARE(dialog.wynik, expected);
             QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u',')));

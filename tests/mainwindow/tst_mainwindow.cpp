@@ -223,10 +223,10 @@ void TestMainWindow::firstActivationShowsDefaults()
         QStringLiteral("Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40")));
 
     const auto oee = defaultCalculation();
-    QCOMPARE(form->HTMLabel1->htmlText(), oee->info.CzasOperacyjnySkladnikiHTML + QStringLiteral("<br>")
-                                              + oee->info.DostepnoscSkladnikiHTML + QStringLiteral("<br>")
-                                              + oee->info.WykorzystanieSkladnikiHTML + QStringLiteral("<br>"));
-    QCOMPARE(form->AdvSmoothGauge1->value(), double{oee->dWy.OEE});
+    QCOMPARE(form->HTMLabel1->htmlText(),
+        oee->info.CzasOperacyjnySkladnikiHTML + QStringLiteral("<br>") + oee->info.DostepnoscSkladnikiHTML
+            + QStringLiteral("<br>") + oee->info.WykorzystanieSkladnikiHTML + QStringLiteral("<br>"));
+    QCOMPARE(form->AdvSmoothGauge1->value(), double { oee->dWy.OEE });
     QCOMPARE(form->AdvSmoothGauge1->valueText(), QStringLiteral("068,22"));
 
     QCOMPARE(form->SpinEdit1->toolTip(), QStringLiteral("08:00:00"));
@@ -255,7 +255,7 @@ void TestMainWindow::firstActivationShowsDefaults()
     chart.draw_oee_label = false;
     chart.full_name = true;
     chart.SetValues(oee->dWy.CzasOperacyjnyProcent, oee->dWy.DostepnoscProcent, oee->dWy.WykorzystanieProcent,
-                    oee->dWy.JakoscProcent, oee->dWy.OEE);
+        oee->dWy.JakoscProcent, oee->dWy.OEE);
     chart.z_label = QStringLiteral("czas zamówiony 08:00:00");
     chart.DrawOEE(reference.Canvas(), 20, 10);
     QVERIFY(shown == reference.image());
@@ -285,9 +285,11 @@ void TestMainWindow::consistencyLine_data()
     QTest::addColumn<QString>("working");
     QTest::addColumn<QString>("line");
     QTest::newRow("working 300 min: an hour unaccounted") << "300" << defaultsLine;
-    QTest::newRow("working 360 min: times add up") << "360" << "----";
+    QTest::newRow("working 360 min: times add up") << "360"
+                                                   << "----";
     QTest::newRow("working 361 min: sum beyond ordered time")
-        << "361" << "Niespójność danych\r\nsuma czasów [ 08:01:00 ] > czasu zamówionego [ 08:00:00 ] !";
+        << "361"
+        << "Niespójność danych\r\nsuma czasów [ 08:01:00 ] > czasu zamówionego [ 08:00:00 ] !";
 }
 
 void TestMainWindow::consistencyLine()
@@ -308,8 +310,8 @@ void TestMainWindow::emptiedFieldGuard_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("guarded");
-    for (const char* name : {"SpinEdit1", "SpinEdit2", "SpinEdit3", "SpinEdit4", "SpinEdit5", "SpinEdit6", "SpinEdit7",
-                             "SpinEdit8", "SpinEdit9", "SpinEdit11"})
+    for (const char* name : { "SpinEdit1", "SpinEdit2", "SpinEdit3", "SpinEdit4", "SpinEdit5", "SpinEdit6", "SpinEdit7",
+             "SpinEdit8", "SpinEdit9", "SpinEdit11" })
         QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("SpinEdit10 (pieces per cycle)") << "SpinEdit10" << false;
 }
@@ -362,11 +364,16 @@ void TestMainWindow::cycleTimeKeepsTwoDecimals_data()
     QTest::addColumn<int>("leaveBy");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("recovery"); // of 200 rejects
-    QTest::newRow("2,345 left with Tab") << "2,345" << int(Qt::Key_Tab) << "2,35" << "00:07:50";
-    QTest::newRow("2,344 confirmed with Enter") << "2,344" << int(Qt::Key_Return) << "2,34" << "00:07:48";
-    QTest::newRow("a point is read too") << "1.999" << int(Qt::Key_Tab) << "2,00" << "00:06:40";
-    QTest::newRow("whole seconds get their decimals") << "3" << int(Qt::Key_Return) << "3,00" << "00:10:00";
-    QTest::newRow("below the range") << "0,004" << int(Qt::Key_Tab) << "0,10" << "00:00:20";
+    QTest::newRow("2,345 left with Tab") << "2,345" << int(Qt::Key_Tab) << "2,35"
+                                         << "00:07:50";
+    QTest::newRow("2,344 confirmed with Enter") << "2,344" << int(Qt::Key_Return) << "2,34"
+                                                << "00:07:48";
+    QTest::newRow("a point is read too") << "1.999" << int(Qt::Key_Tab) << "2,00"
+                                         << "00:06:40";
+    QTest::newRow("whole seconds get their decimals") << "3" << int(Qt::Key_Return) << "3,00"
+                                                      << "00:10:00";
+    QTest::newRow("below the range") << "0,004" << int(Qt::Key_Tab) << "0,10"
+                                     << "00:00:20";
 }
 
 // What the field shows after the typing is done is what every read returns.
@@ -416,14 +423,14 @@ void TestMainWindow::breakdownCountReadAsZero()
     retype(form->SpinEdit6, breakdownMinutes);
     retype(form->SpinEdit11, QString());
 
-    for (platform::THTMLabel* l : {form->HTMLabel1, form->HTMLabel2, form->HTMLabel4})
+    for (platform::THTMLabel* l : { form->HTMLabel1, form->HTMLabel2, form->HTMLabel4 })
         l->setHtmlText(untouched);
     form->Label12->setText(untouched);
     form->AdvSmoothGauge1->setValue(-5);
     form->Image1->Canvas().SetPixels(30, 15, 0x123456);
 
     QTest::keyClicks(form->SpinEdit11, QStringLiteral("0"));
-    QCOMPARE(messages, QStringList{report});
+    QCOMPARE(messages, QStringList { report });
     messages.clear();
     QVERIFY(form->Label12->text().startsWith(QStringLiteral("Czas nieozanczony")));
     QVERIFY(form->HTMLabel1->htmlText() != untouched);
@@ -435,8 +442,9 @@ void TestMainWindow::breakdownCountReadAsZero()
     // Leaving the field applies its minimum of 1, and that change recalculates.
     leaveWithTab(form->SpinEdit11);
     QCOMPARE(form->SpinEdit11->text(), QStringLiteral("1"));
-    QCOMPARE(form->HTMLabel2->htmlText(), QStringLiteral("średni czas awarii:<br>  <b>MTTR:</b> ") + mttrAtOne
-                                              + QStringLiteral("<br><br>średni czas między awariami:<br>  <b>MTBF:</b> 08:00:00"));
+    QCOMPARE(form->HTMLabel2->htmlText(),
+        QStringLiteral("średni czas awarii:<br>  <b>MTTR:</b> ") + mttrAtOne
+            + QStringLiteral("<br><br>średni czas między awariami:<br>  <b>MTBF:</b> 08:00:00"));
     QVERIFY(form->HTMLabel4->htmlText().startsWith(QStringLiteral("Czas Operacyjny:")));
 }
 
@@ -449,8 +457,8 @@ void TestMainWindow::errorBoxKeepsTheTypedCount()
     retype(form->SpinEdit11, QString());
     form->HTMLabel2->setHtmlText(untouched);
     QTest::keyClicks(form->SpinEdit11, QStringLiteral("0"));
-    QCOMPARE(modalsSeen, QStringList{QStringLiteral("QMessageBox: ")
-                                     + platform::TApplication::reportText(platform::EZeroDivide())});
+    QCOMPARE(modalsSeen,
+        QStringList { QStringLiteral("QMessageBox: ") + platform::TApplication::reportText(platform::EZeroDivide()) });
     QCOMPARE(form->SpinEdit11->text(), QStringLiteral("0"));
     QCOMPARE(form->HTMLabel2->htmlText(), untouched);
 }
@@ -460,10 +468,18 @@ void TestMainWindow::mttrTiesToEven_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("mttr");
     QTest::addColumn<QString>("mtbf");
-    QTest::newRow("60 s / 8 = 7.5 s rounds up to even 8") << "8" << "00:00:08" << "01:00:00";
-    QTest::newRow("60 s / 24 = 2.5 s rounds down to even 2") << "24" << "00:00:02" << "00:20:00";
-    QTest::newRow("60 s / 40 = 1.5 s rounds up to even 2") << "40" << "00:00:02" << "00:12:00";
-    QTest::newRow("60 s / 120 = 0.5 s rounds down to 0") << "120" << "00:00:00" << "00:04:00";
+    QTest::newRow("60 s / 8 = 7.5 s rounds up to even 8") << "8"
+                                                          << "00:00:08"
+                                                          << "01:00:00";
+    QTest::newRow("60 s / 24 = 2.5 s rounds down to even 2") << "24"
+                                                             << "00:00:02"
+                                                             << "00:20:00";
+    QTest::newRow("60 s / 40 = 1.5 s rounds up to even 2") << "40"
+                                                           << "00:00:02"
+                                                           << "00:12:00";
+    QTest::newRow("60 s / 120 = 0.5 s rounds down to 0") << "120"
+                                                         << "00:00:00"
+                                                         << "00:04:00";
 }
 
 void TestMainWindow::mttrTiesToEven()
@@ -474,7 +490,7 @@ void TestMainWindow::mttrTiesToEven()
     retype(form->SpinEdit6, QStringLiteral("1"));
     retype(form->SpinEdit11, count);
     QVERIFY2(form->HTMLabel2->htmlText().contains(QStringLiteral("<b>MTTR:</b> ") + mttr + QStringLiteral("<br>")),
-             qPrintable(form->HTMLabel2->htmlText()));
+        qPrintable(form->HTMLabel2->htmlText()));
     QVERIFY(form->HTMLabel2->htmlText().endsWith(QStringLiteral("<b>MTBF:</b> ") + mtbf));
 }
 
@@ -502,10 +518,18 @@ void TestMainWindow::rangeAppliedOnFocusLoss_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("whileTyped");
     QTest::addColumn<QString>("afterLeaving");
-    QTest::newRow("rejects above the maximum")
-        << "SpinEdit8" << "99999999" << "9999999" << "HTMLabel4" << "2314D 19:33:18" << "231D 11:33:18";
-    QTest::newRow("working time below the minimum")
-        << "SpinEdit7" << "-5" << "0" << "Label12" << "06:05:00" << "06:00:00";
+    QTest::newRow("rejects above the maximum") << "SpinEdit8"
+                                               << "99999999"
+                                               << "9999999"
+                                               << "HTMLabel4"
+                                               << "2314D 19:33:18"
+                                               << "231D 11:33:18";
+    QTest::newRow("working time below the minimum") << "SpinEdit7"
+                                                    << "-5"
+                                                    << "0"
+                                                    << "Label12"
+                                                    << "06:05:00"
+                                                    << "06:00:00";
 }
 
 void TestMainWindow::rangeAppliedOnFocusLoss()
@@ -558,9 +582,9 @@ void TestMainWindow::popupOnLeftPressOnly()
     QCOMPARE(form->PopupMenu1->geometry().topLeft(), button->mapToGlobal(at));
     QCOMPARE(form->PopupMenu1->actions().size(), 2);
     QCOMPARE(form->PopupMenu1->actions().at(0)->text(),
-             QStringLiteral("Czas pracy na ilość przy aktualnej krotności i czasie cyklu"));
+        QStringLiteral("Czas pracy na ilość przy aktualnej krotności i czasie cyklu"));
     QCOMPARE(form->PopupMenu1->actions().at(1)->text(),
-             QStringLiteral("Czas pracy na czas cyklu przy aktualnej ilości i krotności"));
+        QStringLiteral("Czas pracy na czas cyklu przy aktualnej ilości i krotności"));
 
     QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
     QTRY_VERIFY(!form->PopupMenu1->isVisible());
@@ -584,8 +608,8 @@ void TestMainWindow::linksOpenTheMakersPages()
     const QRect site = form->AdvOfficeStatusBar1->panelRect(3);
     QPoint onLink;
     for (int x = site.left(); x < site.right() && onLink.isNull(); ++x) {
-        if (!form->AdvOfficeStatusBar1->linkAt({x, site.center().y()}).isEmpty())
-            onLink = {x + 2, site.center().y()};
+        if (!form->AdvOfficeStatusBar1->linkAt({ x, site.center().y() }).isEmpty())
+            onLink = { x + 2, site.center().y() };
     }
     QVERIFY(!onLink.isNull());
     QTest::mouseClick(form->AdvOfficeStatusBar1, Qt::LeftButton, {}, onLink);
@@ -598,23 +622,54 @@ void TestMainWindow::controlGeometry_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect"); // width and height 0: only the position is fixed
     const std::pair<const char*, QRect> rows[] = {
-        {"SpinEdit1", {336, 23, 77, 24}},   {"XiButton1", {415, 23, 30, 24}},    {"SpinEdit2", {196, 59, 77, 24}},
-        {"XiButton3", {275, 59, 30, 24}},   {"SpinEdit3", {196, 85, 77, 24}},    {"XiButton4", {275, 85, 30, 24}},
-        {"SpinEdit5", {196, 119, 77, 24}},  {"XiButton6", {275, 119, 30, 24}},   {"SpinEdit6", {196, 145, 77, 24}},
-        {"XiButton7", {275, 145, 30, 24}},  {"SpinEdit7", {196, 183, 77, 24}},   {"XiButton8", {275, 183, 30, 24}},
-        {"SpinEdit8", {196, 213, 77, 24}},  {"CheckBox1", {14, 310, 249, 17}},   {"Image1", {14, 333, 943, 316}},
-        {"HTMLComboBox1", {348, 89, 289, 22}}, {"SpinEdit9", {643, 87, 77, 24}}, {"XiButton10", {723, 87, 30, 24}},
-        {"Shape2", {348, 144, 365, 95}},    {"SpinEdit4", {460, 179, 77, 24}},   {"SpinEdit10", {619, 179, 50, 24}},
-        {"AdvSpinEdit1", {619, 209, 77, 24}}, {"XiButton2", {322, 174, 74, 24}}, {"XiButton11", {322, 204, 74, 24}},
-        {"Shape1", {778, 67, 179, 184}},    {"SpinEdit11", {872, 75, 77, 24}},   {"AdvSmoothGauge1", {778, 422, 179, 179}},
-        {"AdvOfficeStatusBar1", {0, 658, 971, 19}},
-        {"Label1", {14, 8, 0, 0}},          {"Label14", {122, 10, 0, 0}},        {"Label2", {16, 32, 0, 0}},
-        {"Label3", {28, 66, 150, 0}},       {"Label4", {28, 96, 150, 0}},        {"Label8", {28, 126, 150, 0}},
-        {"Label9", {28, 152, 150, 0}},      {"Label10", {28, 196, 150, 0}},      {"Label11", {28, 225, 150, 0}},
-        {"Label12", {16, 268, 0, 0}},       {"Label6", {348, 67, 0, 0}},         {"Label16", {356, 147, 0, 0}},
-        {"Label5", {428, 188, 0, 0}},       {"Label13", {564, 188, 0, 0}},       {"Label7", {412, 217, 0, 0}},
-        {"Label15", {792, 84, 0, 0}},       {"HTMLabel3", {681, 8, 0, 0}},       {"HTMLabel2", {788, 123, 0, 0}},
-        {"HTMLabel4", {28, 484, 0, 0}},     {"HTMLabel1", {28, 580, 0, 0}},
+        { "SpinEdit1", { 336, 23, 77, 24 } },
+        { "XiButton1", { 415, 23, 30, 24 } },
+        { "SpinEdit2", { 196, 59, 77, 24 } },
+        { "XiButton3", { 275, 59, 30, 24 } },
+        { "SpinEdit3", { 196, 85, 77, 24 } },
+        { "XiButton4", { 275, 85, 30, 24 } },
+        { "SpinEdit5", { 196, 119, 77, 24 } },
+        { "XiButton6", { 275, 119, 30, 24 } },
+        { "SpinEdit6", { 196, 145, 77, 24 } },
+        { "XiButton7", { 275, 145, 30, 24 } },
+        { "SpinEdit7", { 196, 183, 77, 24 } },
+        { "XiButton8", { 275, 183, 30, 24 } },
+        { "SpinEdit8", { 196, 213, 77, 24 } },
+        { "CheckBox1", { 14, 310, 249, 17 } },
+        { "Image1", { 14, 333, 943, 316 } },
+        { "HTMLComboBox1", { 348, 89, 289, 22 } },
+        { "SpinEdit9", { 643, 87, 77, 24 } },
+        { "XiButton10", { 723, 87, 30, 24 } },
+        { "Shape2", { 348, 144, 365, 95 } },
+        { "SpinEdit4", { 460, 179, 77, 24 } },
+        { "SpinEdit10", { 619, 179, 50, 24 } },
+        { "AdvSpinEdit1", { 619, 209, 77, 24 } },
+        { "XiButton2", { 322, 174, 74, 24 } },
+        { "XiButton11", { 322, 204, 74, 24 } },
+        { "Shape1", { 778, 67, 179, 184 } },
+        { "SpinEdit11", { 872, 75, 77, 24 } },
+        { "AdvSmoothGauge1", { 778, 422, 179, 179 } },
+        { "AdvOfficeStatusBar1", { 0, 658, 971, 19 } },
+        { "Label1", { 14, 8, 0, 0 } },
+        { "Label14", { 122, 10, 0, 0 } },
+        { "Label2", { 16, 32, 0, 0 } },
+        { "Label3", { 28, 66, 150, 0 } },
+        { "Label4", { 28, 96, 150, 0 } },
+        { "Label8", { 28, 126, 150, 0 } },
+        { "Label9", { 28, 152, 150, 0 } },
+        { "Label10", { 28, 196, 150, 0 } },
+        { "Label11", { 28, 225, 150, 0 } },
+        { "Label12", { 16, 268, 0, 0 } },
+        { "Label6", { 348, 67, 0, 0 } },
+        { "Label16", { 356, 147, 0, 0 } },
+        { "Label5", { 428, 188, 0, 0 } },
+        { "Label13", { 564, 188, 0, 0 } },
+        { "Label7", { 412, 217, 0, 0 } },
+        { "Label15", { 792, 84, 0, 0 } },
+        { "HTMLabel3", { 681, 8, 0, 0 } },
+        { "HTMLabel2", { 788, 123, 0, 0 } },
+        { "HTMLabel4", { 28, 484, 0, 0 } },
+        { "HTMLabel1", { 28, 580, 0, 0 } },
     };
     for (const auto& [name, rect] : rows)
         QTest::newRow(name) << QString::fromLatin1(name) << rect;
@@ -641,13 +696,12 @@ void TestMainWindow::controlGeometry()
 
 void TestMainWindow::tabOrder()
 {
-    const QStringList expected = {
-        "SpinEdit1", "XiButton1",  "XiButton2",  "SpinEdit2",    "HTMLComboBox1", "SpinEdit3",       "SpinEdit5",
-        "SpinEdit6", "SpinEdit7",  "SpinEdit8",  "XiButton3",    "XiButton4",     "XiButton6",       "XiButton7",
-        "XiButton8", "SpinEdit9",  "XiButton10", "XiButton11",   "SpinEdit4",     "CheckBox1",       "AdvSpinEdit1",
-        "SpinEdit10", "AdvSmoothGauge1", "SpinEdit11", "SpinEdit1"};
+    const QStringList expected = { "SpinEdit1", "XiButton1", "XiButton2", "SpinEdit2", "HTMLComboBox1", "SpinEdit3",
+        "SpinEdit5", "SpinEdit6", "SpinEdit7", "SpinEdit8", "XiButton3", "XiButton4", "XiButton6", "XiButton7",
+        "XiButton8", "SpinEdit9", "XiButton10", "XiButton11", "SpinEdit4", "CheckBox1", "AdvSpinEdit1", "SpinEdit10",
+        "AdvSmoothGauge1", "SpinEdit11", "SpinEdit1" };
     form->SpinEdit1->setFocus(Qt::TabFocusReason);
-    QStringList visited{QApplication::focusWidget()->objectName()};
+    QStringList visited { QApplication::focusWidget()->objectName() };
     for (int i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
@@ -673,7 +727,7 @@ void TestMainWindow::statusBarOnTheBottomEdge()
     QCOMPARE(form->SpinEdit11->geometry(), QRect(872, 75, 77, 24));
     // Painted across the whole width, in its dark look.
     const QImage shot = form->grab().toImage();
-    for (const int x : {0, size.width() / 2, size.width() - 1})
+    for (const int x : { 0, size.width() / 2, size.width() - 1 })
         QVERIFY2(qGray(shot.pixel(x, size.height() - 2)) < 0x70, qPrintable(QString::number(x)));
 }
 
@@ -692,7 +746,7 @@ void TestMainWindow::captionAndTitle()
     QCOMPARE(c.captured(2), t.captured(2));
     // The maker line is a name and a range of years.
     QVERIFY2(QRegularExpression(QStringLiteral("\\S+ \\d{4}-\\d{4}$")).match(c.captured(2)).hasMatch(),
-             qPrintable(c.captured(2)));
+        qPrintable(c.captured(2)));
 }
 
 int main(int argc, char** argv)

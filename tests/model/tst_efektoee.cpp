@@ -96,30 +96,31 @@ void TestEfektOEE::workedExampleTexts()
     e.policz();
     QCOMPARE(e.info.CzasZamowionyAsTxt, QStringLiteral("08:00:00"));
     QCOMPARE(e.info.CzasOperacyjnySkladniki,
-             QStringLiteral("Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego [00:35:00] - NCzPzb [00:15:00]"));
+        QStringLiteral("Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego [00:35:00] - NCzPzb [00:15:00]"));
     QCOMPARE(e.info.CzasOperacyjnySkladnikiHTML,
-             QStringLiteral("<font color=\"clblue\" ><b>Cz.Operacyjny</b></font> [07:10:00] =<ind=\"170\"> "
-                            "<font color=\"clblue\" ><b>Cz.Zamówiony</b></font> [08:00:00] - "
-                            "<font color=\"clred\" ><b>Cz.P. Planowanego</b></font> [00:35:00] - "
-                            "<font color=\"clblue\" ><b>Normatywny Cz. Przezbr.</b></font> [00:15:00]"));
+        QStringLiteral("<font color=\"clblue\" ><b>Cz.Operacyjny</b></font> [07:10:00] =<ind=\"170\"> "
+                       "<font color=\"clblue\" ><b>Cz.Zamówiony</b></font> [08:00:00] - "
+                       "<font color=\"clred\" ><b>Cz.P. Planowanego</b></font> [00:35:00] - "
+                       "<font color=\"clblue\" ><b>Normatywny Cz. Przezbr.</b></font> [00:15:00]"));
     QCOMPARE(e.info.DostepnoscSkladniki,
-             QStringLiteral("CzDost = CzOp - CzAw [00:45:00] - CzPNp [00:10:00] - PnCzPzb [00:15:00]"));
+        QStringLiteral("CzDost = CzOp - CzAw [00:45:00] - CzPNp [00:10:00] - PnCzPzb [00:15:00]"));
     QCOMPARE(e.info.DostepnoscSkladnikiHTML,
-             QStringLiteral("<font color=\"clblue\" ><b>Cz.Dostępny</b></font> [06:00:00] =<ind=\"170\"> "
-                            "<font color=\"clblue\" ><b>Cz.Operacyjny</b></font> [07:10:00] - "
-                            "<font color=\"clred\" ><b>Cz.Awarii</b></font> [00:45:00] - "
-                            "<font color=\"clred\" ><b>Cz.P.NiePlanowego</b></font> [00:10:00] - "
-                            "<font color=\"clblue\" ><b>PonadNormatywny Cz.Przezbr.</b></font> [00:15:00]"));
+        QStringLiteral("<font color=\"clblue\" ><b>Cz.Dostępny</b></font> [06:00:00] =<ind=\"170\"> "
+                       "<font color=\"clblue\" ><b>Cz.Operacyjny</b></font> [07:10:00] - "
+                       "<font color=\"clred\" ><b>Cz.Awarii</b></font> [00:45:00] - "
+                       "<font color=\"clred\" ><b>Cz.P.NiePlanowego</b></font> [00:10:00] - "
+                       "<font color=\"clblue\" ><b>PonadNormatywny Cz.Przezbr.</b></font> [00:15:00]"));
     QCOMPARE(e.info.WykorzystanieSkladnikiHTML,
-             QStringLiteral("<font color=\"clblue\" ><b>Cz.Wykorzystania</b></font> =<ind=\"170\"> "
-                            "<b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> [05:00:00]"));
+        QStringLiteral("<font color=\"clblue\" ><b>Cz.Wykorzystania</b></font> =<ind=\"170\"> "
+                       "<b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> [05:00:00]"));
     QCOMPARE(e.info.WykorzystanieSkladniki, QStringLiteral("CzWK = CzPracy[05:00:00]"));
     QCOMPARE(e.info.JakoscSkladnikiHtml,
-             QStringLiteral("<font color=\"clblue\" ><b>Jakość</b></font> =  <b><font color=\"clblue\" >Produkt </b></font>[9000]"
-                            " - <font color=\"clred\" ><b>Braki</b></font> [200]"));
+        QStringLiteral(
+            "<font color=\"clblue\" ><b>Jakość</b></font> =  <b><font color=\"clblue\" >Produkt </b></font>[9000]"
+            " - <font color=\"clred\" ><b>Braki</b></font> [200]"));
     QCOMPARE(e.info.LegendaTXT,
-             QStringLiteral("CZam - czas zamówiony\n\rCOp - Czas operacyjny\n\rPPn - Postój planowany\n\r"
-                            "PNPn - Postój nie planowany\n\rOptCP - Optymalny czas przezbrajania"));
+        QStringLiteral("CZam - czas zamówiony\n\rCOp - Czas operacyjny\n\rPPn - Postój planowany\n\r"
+                       "PNPn - Postój nie planowany\n\rOptCP - Optymalny czas przezbrajania"));
 }
 
 void TestEfektOEE::changeoverModes_data()
@@ -131,35 +132,51 @@ void TestEfektOEE::changeoverModes_data()
     QTest::addColumn<int>("available");
     QTest::addColumn<QString>("availablePct");
     QTest::addColumn<QString>("oee");
-    QTest::addColumn<QString>("plainOperatingEnd");  // what the plain operating text ends with
-    QTest::addColumn<QString>("plainAvailableEnd");  // likewise for the plain availability text
+    QTest::addColumn<QString>("plainOperatingEnd"); // what the plain operating text ends with
+    QTest::addColumn<QString>("plainAvailableEnd"); // likewise for the plain availability text
     QTest::addColumn<QString>("markupAvailableEnd"); // likewise for the mark-up availability text
 
     const QString noItemOp = QStringLiteral("Planowanego [00:35:00]");
     const QString noItemAv = QStringLiteral("CzPNp [00:10:00]");
     const QString noItemAvHtml = QStringLiteral("<b>Cz.P.NiePlanowego</b></font> [00:10:00]");
-    QTest::newRow("0 not a loss") << int{TEfektOEE::ChangeoverNotLoss} << 1800 << 24900 << "86,46%" << 21600 << "86,75%" << "70,68%"
+    QTest::newRow("0 not a loss") << int { TEfektOEE::ChangeoverNotLoss } << 1800 << 24900 << "86,46%" << 21600
+                                  << "86,75%"
+                                  << "70,68%"
                                   << "Planowanego [00:35:00] - CzPzb [00:30:00]" << noItemAv << noItemAvHtml;
-    QTest::newRow("1 a loss") << int{TEfektOEE::ChangeoverLoss} << 1800 << 26700 << "92,71%" << 21600 << "80,90%" << "65,92%" << noItemOp
-                              << "CzPNp [00:10:00] - CzPzb [00:30:00]"
+    QTest::newRow("1 a loss") << int { TEfektOEE::ChangeoverLoss } << 1800 << 26700 << "92,71%" << 21600 << "80,90%"
+                              << "65,92%" << noItemOp << "CzPNp [00:10:00] - CzPzb [00:30:00]"
                               << "<b>Cz.Przezbr.</b></font> [00:30:00]";
-    QTest::newRow("2 above norm") << int{TEfektOEE::ChangeoverAboveNorm} << 1800 << 25800 << "89,58%" << 21600 << "83,72%" << "68,22%"
-                                  << "NCzPzb [00:15:00]" << "PnCzPzb [00:15:00]"
+    QTest::newRow("2 above norm") << int { TEfektOEE::ChangeoverAboveNorm } << 1800 << 25800 << "89,58%" << 21600
+                                  << "83,72%"
+                                  << "68,22%"
+                                  << "NCzPzb [00:15:00]"
+                                  << "PnCzPzb [00:15:00]"
                                   << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:15:00]";
-    QTest::newRow("3 as 2") << int{TEfektOEE::ChangeoverAboveNormToo} << 1800 << 25800 << "89,58%" << 21600 << "83,72%" << "68,22%"
-                            << "NCzPzb [00:15:00]" << "PnCzPzb [00:15:00]"
+    QTest::newRow("3 as 2") << int { TEfektOEE::ChangeoverAboveNormToo } << 1800 << 25800 << "89,58%" << 21600
+                            << "83,72%"
+                            << "68,22%"
+                            << "NCzPzb [00:15:00]"
+                            << "PnCzPzb [00:15:00]"
                             << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:15:00]";
-    QTest::newRow("-1 ignored") << -1 << 1800 << 26700 << "92,71%" << 23400 << "87,64%" << "65,92%" << noItemOp
-                                << noItemAv << noItemAvHtml;
-    QTest::newRow("4 ignored") << 4 << 1800 << 26700 << "92,71%" << 23400 << "87,64%" << "65,92%" << noItemOp
-                               << noItemAv << noItemAvHtml;
-    QTest::newRow("2 with 2400") << int{TEfektOEE::ChangeoverAboveNorm} << 2400 << 25800 << "89,58%" << 21000 << "81,40%" << "68,22%"
-                                 << "NCzPzb [00:15:00]" << "PnCzPzb [00:25:00]"
+    QTest::newRow("-1 ignored") << -1 << 1800 << 26700 << "92,71%" << 23400 << "87,64%"
+                                << "65,92%" << noItemOp << noItemAv << noItemAvHtml;
+    QTest::newRow("4 ignored") << 4 << 1800 << 26700 << "92,71%" << 23400 << "87,64%"
+                               << "65,92%" << noItemOp << noItemAv << noItemAvHtml;
+    QTest::newRow("2 with 2400") << int { TEfektOEE::ChangeoverAboveNorm } << 2400 << 25800 << "89,58%" << 21000
+                                 << "81,40%"
+                                 << "68,22%"
+                                 << "NCzPzb [00:15:00]"
+                                 << "PnCzPzb [00:25:00]"
                                  << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:25:00]";
-    QTest::newRow("2 with 600") << int{TEfektOEE::ChangeoverAboveNorm} << 600 << 26100 << "90,63%" << 22800 << "87,36%" << "67,43%"
+    QTest::newRow("2 with 600") << int { TEfektOEE::ChangeoverAboveNorm } << 600 << 26100 << "90,63%" << 22800
+                                << "87,36%"
+                                << "67,43%"
                                 << "NCzPzb [00:10:00]" << noItemAv << noItemAvHtml;
-    QTest::newRow("2 equal to norm") << int{TEfektOEE::ChangeoverAboveNorm} << 900 << 25800 << "89,58%" << 22500 << "87,21%" << "68,22%"
-                                     << "NCzPzb [00:15:00]" << "PnCzPzb [00:00:00]"
+    QTest::newRow("2 equal to norm") << int { TEfektOEE::ChangeoverAboveNorm } << 900 << 25800 << "89,58%" << 22500
+                                     << "87,21%"
+                                     << "68,22%"
+                                     << "NCzPzb [00:15:00]"
+                                     << "PnCzPzb [00:00:00]"
                                      << "<b>PonadNormatywny Cz.Przezbr.</b></font> [00:00:00]";
 }
 
@@ -184,9 +201,9 @@ void TestEfektOEE::changeoverModes()
     QVERIFY2(e.info.DostepnoscSkladnikiHTML.endsWith(markupAvailableEnd), qPrintable(e.info.DostepnoscSkladnikiHTML));
     // The changeover item stands in the mark-up texts exactly where it stands in the plain ones.
     QCOMPARE(e.info.CzasOperacyjnySkladnikiHTML.contains(QStringLiteral("Przezbr.")),
-             e.info.CzasOperacyjnySkladniki.contains(QStringLiteral("Pzb")));
+        e.info.CzasOperacyjnySkladniki.contains(QStringLiteral("Pzb")));
     QCOMPARE(e.info.DostepnoscSkladnikiHTML.contains(QStringLiteral("Przezbr.")),
-             e.info.DostepnoscSkladniki.contains(QStringLiteral("Pzb")));
+        e.info.DostepnoscSkladniki.contains(QStringLiteral("Pzb")));
     if (mode == -1)
         QCOMPARE(e.dWy.WykorzystanieProcentTXT, QStringLiteral("76,92%"));
 }
@@ -200,8 +217,8 @@ void TestEfektOEE::workingTimeAboveAvailable()
     QCOMPARE(e.dWy.WykorzystanieProcentTXT, QStringLiteral("111,11%"));
     QCOMPARE(e.dWy.WykorzystanieStrata, -2400);
     QCOMPARE(e.dWy.OEETXT, QStringLiteral("90,96%"));
-    QVERIFY(e.info.WykorzystanieSkladnikiHTML.endsWith(
-        QStringLiteral("[06:40:00]<br><font color=\"clred\" ><b> Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci </b></font> !!")));
+    QVERIFY(e.info.WykorzystanieSkladnikiHTML.endsWith(QStringLiteral(
+        "[06:40:00]<br><font color=\"clred\" ><b> Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci </b></font> !!")));
 }
 
 void TestEfektOEE::rejectsAboveProduced()
@@ -261,8 +278,9 @@ void TestEfektOEE::negativeOperatingTime()
 
 void TestEfektOEE::oeeIsWorkingOverOperatingTimesQuality()
 {
-    for (const auto mode : {TEfektOEE::ChangeoverNotLoss, TEfektOEE::ChangeoverLoss, TEfektOEE::ChangeoverAboveNorm}) {
-        for (int working : {6000, 18000, 21600}) {
+    for (const auto mode :
+        { TEfektOEE::ChangeoverNotLoss, TEfektOEE::ChangeoverLoss, TEfektOEE::ChangeoverAboveNorm }) {
+        for (int working : { 6000, 18000, 21600 }) {
             TEfektOEE e = workedExample();
             e.TrybStratyPrzezbrajania = mode;
             e.dWe.CPracy = working;
@@ -297,7 +315,8 @@ void TestEfektOEE::sumsBeyond32BitsWrap()
     e.dWe.CSPrzezbrajania = INT32_MAX;
     e.dWe.OptymalnyCzas_P = INT32_MIN;
     e.dWe.CPracy = INT32_MIN;
-    for (const auto mode : {TEfektOEE::ChangeoverNotLoss, TEfektOEE::ChangeoverLoss, TEfektOEE::ChangeoverAboveNorm}) {
+    for (const auto mode :
+        { TEfektOEE::ChangeoverNotLoss, TEfektOEE::ChangeoverLoss, TEfektOEE::ChangeoverAboveNorm }) {
         e.TrybStratyPrzezbrajania = mode;
         e.policz(); // the sanitizer build traps any signed overflow here
     }

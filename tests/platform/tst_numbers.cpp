@@ -138,9 +138,9 @@ void TestRuntime::wrapping32()
     QCOMPARE(sub32(INT32_MIN, 1), INT32_MAX);
     QCOMPARE(mul32(35791395, 60), -2147483596); // 2147483700 wraps
     QCOMPARE(mul32(35791394, 60), 2147483640);
-    QCOMPARE(saturate32(std::int64_t{INT32_MAX} + 5), INT32_MAX);
-    QCOMPARE(saturate32(std::int64_t{INT32_MIN} - 5), INT32_MIN);
-    QCOMPARE(mul64(INT64_MAX, 2), std::int64_t{-2});
+    QCOMPARE(saturate32(std::int64_t { INT32_MAX } + 5), INT32_MAX);
+    QCOMPARE(saturate32(std::int64_t { INT32_MIN } - 5), INT32_MIN);
+    QCOMPARE(mul64(INT64_MAX, 2), std::int64_t { -2 });
 }
 
 void TestRuntime::integerDivision()
@@ -233,9 +233,10 @@ void TestRuntime::formatFloatUsesLocaleSeparators()
     const FormatSettings pl = FormatSettings::fromLocale(QLocale(QLocale::Polish, QLocale::Poland));
     QCOMPARE(pl.decimalSeparator, QChar(u','));
     QCOMPARE(FormatFloat(QStringLiteral("#00.00%"), 89.583336f, pl), QStringLiteral("89,58%"));
-    QCOMPARE(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, pl), QStringLiteral("1") + pl.thousandSeparator + QStringLiteral("234,50"));
+    QCOMPARE(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, pl),
+        QStringLiteral("1") + pl.thousandSeparator + QStringLiteral("234,50"));
     QCOMPARE(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, FormatSettings::fromLocale(QLocale::c())),
-             QStringLiteral("1,234.50"));
+        QStringLiteral("1,234.50"));
 
     // The default follows the default locale.
     const QLocale saved;
@@ -251,7 +252,9 @@ void TestRuntime::codePageRoundTrip()
     QCOMPARE(ansi.size(), polish.size());
     QCOMPARE(static_cast<unsigned char>(ansi.at(2)), 0xBFu); // ż in Windows-1250
     QCOMPARE(fromAnsi(ansi), polish);
-    QCOMPARE(toAnsi(QStringLiteral("a€b中")), QByteArray("a\x80" "b?"));
+    QCOMPARE(toAnsi(QStringLiteral("a€b中")),
+        QByteArray("a\x80"
+                   "b?"));
 
     QByteArray all;
     for (int b = 0; b < 256; ++b)
@@ -259,7 +262,7 @@ void TestRuntime::codePageRoundTrip()
     QCOMPARE(toAnsiKeepingUndefinedBytes(fromAnsi(all)), all);
     // The code page has no place for U+0080..U+009F: its bytes 0x80..0x9F hold other characters.
     QByteArray substituted = all;
-    for (const int undefined : {0x81, 0x83, 0x88, 0x90, 0x98})
+    for (const int undefined : { 0x81, 0x83, 0x88, 0x90, 0x98 })
         substituted[undefined] = '?';
     QCOMPARE(toAnsi(fromAnsi(all)), substituted);
     QString c1;
@@ -269,7 +272,7 @@ void TestRuntime::codePageRoundTrip()
     QCOMPARE(toAnsi(QStringLiteral("a\U0001F600b") + QChar(0xD800)), QByteArray("a?b?"));
 
     QCOMPARE(convertCodePage(QByteArray("\xA5\xB9"), "CP1250", "ISO-8859-2"), QByteArray("\xA1\xB1")); // Ą ą
-    QCOMPARE(convertCodePage(QByteArray("\x80"), "CP1250", "ISO-8859-2"), QByteArray("?"));           // € has no place
+    QCOMPARE(convertCodePage(QByteArray("\x80"), "CP1250", "ISO-8859-2"), QByteArray("?")); // € has no place
     QVERIFY(convertCodePage(QByteArray("a"), "NO-SUCH-PAGE", "CP1250").isEmpty());
 }
 

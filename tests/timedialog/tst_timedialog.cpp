@@ -39,7 +39,8 @@ class DialogDriver {
 public:
     using Action = std::function<void(TKP_DLL_D_TIMEC1&)>;
 
-    explicit DialogDriver(Action action) : action_(std::move(action))
+    explicit DialogDriver(Action action)
+        : action_(std::move(action))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start(5);
@@ -87,7 +88,7 @@ struct Split {
 
 Split shownIn(const TKP_DLL_D_TIMEC1& d)
 {
-    return {d.SpinEdit1->value(), d.SpinEdit2->value(), d.SpinEdit3->value()};
+    return { d.SpinEdit1->value(), d.SpinEdit2->value(), d.SpinEdit3->value() };
 }
 
 char* toString(const Split& s)
@@ -188,9 +189,9 @@ bool TestTimeDialog::recalculated() const
 QStringList TestTimeDialog::inputs() const
 {
     QStringList texts;
-    for (const TSpinEdit* s : {form_->SpinEdit1, form_->SpinEdit2, form_->SpinEdit3, form_->SpinEdit4,
-                               form_->SpinEdit5, form_->SpinEdit6, form_->SpinEdit7, form_->SpinEdit8,
-                               form_->SpinEdit9, form_->SpinEdit10, form_->SpinEdit11})
+    for (const TSpinEdit* s :
+        { form_->SpinEdit1, form_->SpinEdit2, form_->SpinEdit3, form_->SpinEdit4, form_->SpinEdit5, form_->SpinEdit6,
+            form_->SpinEdit7, form_->SpinEdit8, form_->SpinEdit9, form_->SpinEdit10, form_->SpinEdit11 })
         texts << s->objectName() + u'=' + s->text();
     texts << QStringLiteral("AdvSpinEdit1=") + form_->AdvSpinEdit1->text();
     return texts;
@@ -261,7 +262,7 @@ void TestTimeDialog::dialogLooks()
     const struct {
         TSpinEdit* field;
         int maximum;
-    } ranges[] = {{d.SpinEdit1, 99999}, {d.SpinEdit2, 9999}, {d.SpinEdit3, 9999}};
+    } ranges[] = { { d.SpinEdit1, 99999 }, { d.SpinEdit2, 9999 }, { d.SpinEdit3, 9999 } };
     for (const auto& r : ranges) {
         QCOMPARE(r.field->minValue(), 0);
         QCOMPARE(r.field->maxValue(), r.maximum);
@@ -270,8 +271,9 @@ void TestTimeDialog::dialogLooks()
         QCOMPARE(r.field->font().pixelSize(), 13);
     }
 
-    QCOMPARE(d.Label1->text(), QStringLiteral("Dni") + QString(18, u' ') + QStringLiteral("Godzin")
-                                   + QString(11, u' ') + QStringLiteral("Minut"));
+    QCOMPARE(d.Label1->text(),
+        QStringLiteral("Dni") + QString(18, u' ') + QStringLiteral("Godzin") + QString(11, u' ')
+            + QStringLiteral("Minut"));
     QCOMPARE(d.Label1->pos(), QPoint(8, 52));
     QVERIFY(!d.Label1->autoFillBackground());
 
@@ -281,12 +283,12 @@ void TestTimeDialog::dialogLooks()
     QVERIFY(d.XiButton1->drawFocusRect());
     QCOMPARE(d.XiButton2->text(), QStringLiteral("x"));
     QCOMPARE(d.XiButton2->colorScheme(), platform::TColorScheme::csNeoRose);
-    for (const TXiButton* b : {d.XiButton1, d.XiButton2})
+    for (const TXiButton* b : { d.XiButton1, d.XiButton2 })
         QVERIFY2(!(b->focusPolicy() & Qt::TabFocus), qPrintable(b->objectName()));
     // Tab goes round the three fields only.
     d.SpinEdit1->setFocus();
     QTRY_VERIFY(d.SpinEdit1->hasFocus());
-    for (TSpinEdit* next : {d.SpinEdit2, d.SpinEdit3, d.SpinEdit1}) {
+    for (TSpinEdit* next : { d.SpinEdit2, d.SpinEdit3, d.SpinEdit1 }) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY2(next->hasFocus(), qPrintable(next->objectName()));
     }
@@ -308,15 +310,15 @@ void TestTimeDialog::dialogLooks()
     QCOMPARE(d.AbGradient1->style(), TGradientStyle::gsHorizontal1);
     const QImage shot = d.grab().toImage();
     QCOMPARE(shot.size(), QSize(234, 110));
-    for (const QPoint frame : {QPoint(0, 0), QPoint(1, 1), QPoint(233, 109), QPoint(232, 108), QPoint(1, 60),
-                               QPoint(232, 60), QPoint(120, 1), QPoint(120, 108)})
+    for (const QPoint frame : { QPoint(0, 0), QPoint(1, 1), QPoint(233, 109), QPoint(232, 108), QPoint(1, 60),
+             QPoint(232, 60), QPoint(120, 1), QPoint(120, 108) })
         QCOMPARE(shot.pixelColor(frame), QColor(Qt::black));
-    for (int x : {2, 120, 231}) {
+    for (int x : { 2, 120, 231 }) {
         QCOMPARE(shot.pixelColor(x, 2), QColor(0xFF, 0xFF, 0x80));
         // The last step is #D2D200 within the library's truncation.
         const QColor bottom = shot.pixelColor(x, 107);
         QVERIFY2(std::abs(bottom.red() - 0xD2) <= 1 && std::abs(bottom.green() - 0xD2) <= 1 && bottom.blue() <= 1,
-                 qPrintable(bottom.name()));
+            qPrintable(bottom.name()));
     }
 }
 
@@ -324,13 +326,20 @@ void TestTimeDialog::opensFromEachButton_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("fieldName");
-    QTest::newRow("ordered time") << "XiButton1" << "SpinEdit1";
-    QTest::newRow("planned stoppages") << "XiButton3" << "SpinEdit2";
-    QTest::newRow("changeover") << "XiButton4" << "SpinEdit3";
-    QTest::newRow("unplanned stoppages") << "XiButton6" << "SpinEdit5";
-    QTest::newRow("breakdowns") << "XiButton7" << "SpinEdit6";
-    QTest::newRow("effective working time") << "XiButton8" << "SpinEdit7";
-    QTest::newRow("normative changeover") << "XiButton10" << "SpinEdit9";
+    QTest::newRow("ordered time") << "XiButton1"
+                                  << "SpinEdit1";
+    QTest::newRow("planned stoppages") << "XiButton3"
+                                       << "SpinEdit2";
+    QTest::newRow("changeover") << "XiButton4"
+                                << "SpinEdit3";
+    QTest::newRow("unplanned stoppages") << "XiButton6"
+                                         << "SpinEdit5";
+    QTest::newRow("breakdowns") << "XiButton7"
+                                << "SpinEdit6";
+    QTest::newRow("effective working time") << "XiButton8"
+                                            << "SpinEdit7";
+    QTest::newRow("normative changeover") << "XiButton10"
+                                          << "SpinEdit9";
 }
 
 void TestTimeDialog::opensFromEachButton()
@@ -362,7 +371,7 @@ void TestTimeDialog::opensFromEachButton()
 
     QVERIFY(driver.ran());
     QVERIFY(!driver.leftOpen());
-    QCOMPARE(shown, (Split{0, 2, 5}));
+    QCOMPARE(shown, (Split { 0, 2, 5 }));
     QCOMPARE(openedAt, pointer);
     QVERIFY(modal);
     QVERIFY2(seen.isNull(), "the dialog outlives its use");
@@ -377,26 +386,26 @@ void TestTimeDialog::editsTheTime_data()
     QTest::addColumn<QStringList>("typed"); // days, hours, minutes
     QTest::addColumn<int>("written");
 
-    const QStringList none{keep, keep, keep};
-    QTest::newRow("480 shows 8 hours and stays") << 480 << Split{0, 8, 0} << none << 480;
-    QTest::newRow("1440 is one day") << 1440 << Split{1, 0, 0} << none << 1440;
-    QTest::newRow("1439 is 23 hours 59 minutes") << 1439 << Split{0, 23, 59} << none << 1439;
-    QTest::newRow("0 shows nothing") << 0 << Split{0, 0, 0} << none << 0;
-    QTest::newRow("the maximum shows and stays") << 9999999 << Split{6944, 10, 39} << none << 9999999;
-    QTest::newRow("1 day 2 hours 3 minutes") << 0 << Split{0, 0, 0} << QStringList{"1", "2", "3"} << 1563;
-    QTest::newRow("30 hours and 90 minutes are summed") << 480 << Split{0, 8, 0} << QStringList{keep, "30", "90"}
-                                                        << 1890;
-    QTest::newRow("a cleared field reads as 0") << 1563 << Split{1, 2, 3} << QStringList{"", keep, keep} << 123;
+    const QStringList none { keep, keep, keep };
+    QTest::newRow("480 shows 8 hours and stays") << 480 << Split { 0, 8, 0 } << none << 480;
+    QTest::newRow("1440 is one day") << 1440 << Split { 1, 0, 0 } << none << 1440;
+    QTest::newRow("1439 is 23 hours 59 minutes") << 1439 << Split { 0, 23, 59 } << none << 1439;
+    QTest::newRow("0 shows nothing") << 0 << Split { 0, 0, 0 } << none << 0;
+    QTest::newRow("the maximum shows and stays") << 9999999 << Split { 6944, 10, 39 } << none << 9999999;
+    QTest::newRow("1 day 2 hours 3 minutes") << 0 << Split { 0, 0, 0 } << QStringList { "1", "2", "3" } << 1563;
+    QTest::newRow("30 hours and 90 minutes are summed")
+        << 480 << Split { 0, 8, 0 } << QStringList { keep, "30", "90" } << 1890;
+    QTest::newRow("a cleared field reads as 0") << 1563 << Split { 1, 2, 3 } << QStringList { "", keep, keep } << 123;
     QTest::newRow("a total above the maximum writes the maximum")
-        << 480 << Split{0, 8, 0} << QStringList{"7000", keep, keep} << 9999999;
+        << 480 << Split { 0, 8, 0 } << QStringList { "7000", keep, keep } << 9999999;
     // 24856 days pass 2^31 seconds; a wrapped sum would be negative and write 0.
     QTest::newRow("24856 days saturate instead of turning negative")
-        << 0 << Split{0, 0, 0} << QStringList{"24856", keep, keep} << 9999999;
+        << 0 << Split { 0, 0, 0 } << QStringList { "24856", keep, keep } << 9999999;
     // 49711 days and 8 hours wrap to 91904 seconds, which would write 1532.
     QTest::newRow("49711 days saturate instead of wrapping to a day")
-        << 480 << Split{0, 8, 0} << QStringList{"49711", keep, keep} << 9999999;
+        << 480 << Split { 0, 8, 0 } << QStringList { "49711", keep, keep } << 9999999;
     QTest::newRow("the largest entry saturates")
-        << 0 << Split{0, 0, 0} << QStringList{"99999", "9999", "9999"} << 9999999;
+        << 0 << Split { 0, 0, 0 } << QStringList { "99999", "9999", "9999" } << 9999999;
 }
 
 void TestTimeDialog::editsTheTime()
@@ -412,7 +421,7 @@ void TestTimeDialog::editsTheTime()
     Split seen;
     DialogDriver driver([&](TKP_DLL_D_TIMEC1& d) {
         seen = shownIn(d);
-        TSpinEdit* fields[] = {d.SpinEdit1, d.SpinEdit2, d.SpinEdit3};
+        TSpinEdit* fields[] = { d.SpinEdit1, d.SpinEdit2, d.SpinEdit3 };
         for (int i = 0; i < 3; ++i)
             if (typed[i] != keep)
                 typeOver(fields[i], typed[i]);
@@ -491,7 +500,7 @@ void TestTimeDialog::enterConfirms()
     markResults();
 
     DialogDriver driver([&](TKP_DLL_D_TIMEC1& d) {
-        TSpinEdit* f = std::array{d.SpinEdit1, d.SpinEdit2, d.SpinEdit3}[field];
+        TSpinEdit* f = std::array { d.SpinEdit1, d.SpinEdit2, d.SpinEdit3 }[field];
         f->setFocus(Qt::TabFocusReason);
         typeOver(f, typed);
         const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -525,7 +534,7 @@ void TestTimeDialog::clearKeepsTheDialogOpen()
 
     QVERIFY(driver.ran());
     QVERIFY(!driver.leftOpen());
-    QCOMPARE(afterClear, (Split{0, 0, 0}));
+    QCOMPARE(afterClear, (Split { 0, 0, 0 }));
     QVERIFY(stillOpen);
     QCOMPARE(wynik, 0);
     QCOMPARE(form_->SpinEdit3->text(), QStringLiteral("0"));
@@ -589,8 +598,9 @@ void TestTimeDialog::solvers()
         TSpinEdit* target = solver == Solver::WorkingTime ? form_->SpinEdit7 : form_->SpinEdit4;
         QCOMPARE(target->value(), static_cast<int>(result));
         changed = target->value() != (solver == Solver::WorkingTime ? w : q);
-        expected.replaceInStrings(QRegularExpression(QStringLiteral("^") + target->objectName() + QStringLiteral("=.*$")),
-                                  target->objectName() + u'=' + target->text());
+        expected.replaceInStrings(
+            QRegularExpression(QStringLiteral("^") + target->objectName() + QStringLiteral("=.*$")),
+            target->objectName() + u'=' + target->text());
     }
     QCOMPARE(inputs(), expected);
     // The cycle time field has no change handler.
@@ -608,20 +618,34 @@ void TestTimeDialog::solverDivisionErrors_data()
 
     const QString zeroDivide = platform::TApplication::reportText(platform::EZeroDivide());
     const QString invalid = platform::TApplication::reportText(platform::EInvalidOp());
-    QTest::newRow("no pieces per cycle stop the working-time solver")
-        << Solver::WorkingTime << "9000" << "0" << "2,00" << "300" << zeroDivide;
-    QTest::newRow("no pieces per cycle stop the quantity solver")
-        << Solver::Quantity << "9000" << "0" << "2,00" << "300" << zeroDivide;
-    QTest::newRow("no pieces per cycle stop the cycle-time solver")
-        << Solver::CycleTime << "9000" << "0" << "2,00" << "300" << zeroDivide;
-    QTest::newRow("no quantity stops the cycle-time solver")
-        << Solver::CycleTime << "0" << "1" << "2,00" << "300" << zeroDivide;
-    QTest::newRow("no quantity and no pieces per cycle stop the cycle-time solver")
-        << Solver::CycleTime << "0" << "0" << "2,00" << "300" << invalid;
-    QTest::newRow("a cycle time of 0 stops the quantity solver")
-        << Solver::Quantity << "9000" << "1" << "0" << "300" << zeroDivide;
-    QTest::newRow("an emptied cycle time stops the quantity solver")
-        << Solver::Quantity << "9000" << "1" << "" << "300" << zeroDivide;
+    QTest::newRow("no pieces per cycle stop the working-time solver") << Solver::WorkingTime << "9000"
+                                                                      << "0"
+                                                                      << "2,00"
+                                                                      << "300" << zeroDivide;
+    QTest::newRow("no pieces per cycle stop the quantity solver") << Solver::Quantity << "9000"
+                                                                  << "0"
+                                                                  << "2,00"
+                                                                  << "300" << zeroDivide;
+    QTest::newRow("no pieces per cycle stop the cycle-time solver") << Solver::CycleTime << "9000"
+                                                                    << "0"
+                                                                    << "2,00"
+                                                                    << "300" << zeroDivide;
+    QTest::newRow("no quantity stops the cycle-time solver") << Solver::CycleTime << "0"
+                                                             << "1"
+                                                             << "2,00"
+                                                             << "300" << zeroDivide;
+    QTest::newRow("no quantity and no pieces per cycle stop the cycle-time solver") << Solver::CycleTime << "0"
+                                                                                    << "0"
+                                                                                    << "2,00"
+                                                                                    << "300" << invalid;
+    QTest::newRow("a cycle time of 0 stops the quantity solver") << Solver::Quantity << "9000"
+                                                                 << "1"
+                                                                 << "0"
+                                                                 << "300" << zeroDivide;
+    QTest::newRow("an emptied cycle time stops the quantity solver") << Solver::Quantity << "9000"
+                                                                     << "1"
+                                                                     << ""
+                                                                     << "300" << zeroDivide;
 }
 
 void TestTimeDialog::solverDivisionErrors()
@@ -633,8 +657,8 @@ void TestTimeDialog::solverDivisionErrors()
     QFETCH(QString, w);
     QFETCH(QString, error);
     // Typed as the user does; the cycle time is left last, still holding the focus.
-    const std::pair<QWidget*, QString> entries[] = {
-        {form_->SpinEdit4, q}, {form_->SpinEdit10, k}, {form_->SpinEdit7, w}, {form_->AdvSpinEdit1, c}};
+    const std::pair<QWidget*, QString> entries[]
+        = { { form_->SpinEdit4, q }, { form_->SpinEdit10, k }, { form_->SpinEdit7, w }, { form_->AdvSpinEdit1, c } };
     for (const auto& [widget, text] : entries) {
         widget->setFocus();
         typeOver(widget, text);
@@ -644,7 +668,7 @@ void TestTimeDialog::solverDivisionErrors()
 
     QVERIFY(runSolver(solver));
 
-    QCOMPARE(messages_, QStringList{error});
+    QCOMPARE(messages_, QStringList { error });
     messages_.clear();
     QCOMPARE(inputs(), before);
     QVERIFY(!recalculated());

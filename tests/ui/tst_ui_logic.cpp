@@ -69,15 +69,16 @@ void TestUiLogic::durationsBeyond32Bits()
     QCOMPARE(duration(INT64_MIN), QStringLiteral("00:00:00"));
     QCOMPARE(duration(86401), QStringLiteral("1D 00:00:01"));
     QCOMPARE(duration(INT32_MAX), QStringLiteral("24855D 03:14:07"));
-    QCOMPARE(duration(std::int64_t{INT32_MAX} + 1), QStringLiteral("24855D 03:14:08"));
-    QCOMPARE(duration(std::int64_t{5} * 599999940), QStringLiteral("34722D 05:15:00"));
+    QCOMPARE(duration(std::int64_t { INT32_MAX } + 1), QStringLiteral("24855D 03:14:08"));
+    QCOMPARE(duration(std::int64_t { 5 } * 599999940), QStringLiteral("34722D 05:15:00"));
 }
 
 void TestUiLogic::consistency_data()
 {
     QTest::addColumn<int>("workingMinutes");
     QTest::addColumn<QString>("line");
-    QTest::newRow("defaults leave an hour") << 300 << "Czas nieozanczony (czas zamówiony - pozostałe czasy) :  01:00:00";
+    QTest::newRow("defaults leave an hour")
+        << 300 << "Czas nieozanczony (czas zamówiony - pozostałe czasy) :  01:00:00";
     QTest::newRow("360 adds up") << 360 << "----";
     QTest::newRow("361 is too much")
         << 361 << "Niespójność danych\r\nsuma czasów [ 08:01:00 ] > czasu zamówionego [ 08:00:00 ] !";
@@ -97,10 +98,14 @@ void TestUiLogic::breakdowns_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("mttr");
     QTest::addColumn<QString>("mtbf");
-    QTest::newRow("defaults") << 45 << 2 << "00:22:30" << "04:00:00";
-    QTest::newRow("one breakdown") << 45 << 1 << "00:45:00" << "08:00:00";
-    QTest::newRow("7.5 s ties to 8") << 1 << 8 << "00:00:08" << "01:00:00";
-    QTest::newRow("0.5 s ties to 0") << 1 << 120 << "00:00:00" << "00:04:00";
+    QTest::newRow("defaults") << 45 << 2 << "00:22:30"
+                              << "04:00:00";
+    QTest::newRow("one breakdown") << 45 << 1 << "00:45:00"
+                                   << "08:00:00";
+    QTest::newRow("7.5 s ties to 8") << 1 << 8 << "00:00:08"
+                                     << "01:00:00";
+    QTest::newRow("0.5 s ties to 0") << 1 << 120 << "00:00:00"
+                                     << "00:04:00";
 }
 
 void TestUiLogic::breakdowns()
@@ -110,8 +115,8 @@ void TestUiLogic::breakdowns()
     QFETCH(QString, mttr);
     QFETCH(QString, mtbf);
     QCOMPARE(breakdownText(breakdownMinutes * 60, 28800, count),
-             QStringLiteral("średni czas awarii:<br>  <b>MTTR:</b> ") + mttr
-                 + QStringLiteral("<br><br>średni czas między awariami:<br>  <b>MTBF:</b> ") + mtbf);
+        QStringLiteral("średni czas awarii:<br>  <b>MTTR:</b> ") + mttr
+            + QStringLiteral("<br><br>średni czas między awariami:<br>  <b>MTBF:</b> ") + mtbf);
 }
 
 void TestUiLogic::breakdownCountZeroRaises()
@@ -136,19 +141,22 @@ void TestUiLogic::reserveAndLoss()
     oee.TrybStratyPrzezbrajania = 2;
     oee.policz();
     QCOMPARE(reserveAndLossText(oee, t.ordered, 2.0, 200),
-             QStringLiteral("Czas Operacyjny:<ind=\"150\">07:10:00<ind=\"250\"><font color=\"clGreen\">Rezerwa:00:50:00</font><br>"
-                            "Czas Dostępny:<ind=\"150\">06:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:10:00</font><br>"
-                            "Czas Wykorzystania:<ind=\"150\">05:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:00:00</font><br>"
-                            "Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"));
+        QStringLiteral(
+            "Czas Operacyjny:<ind=\"150\">07:10:00<ind=\"250\"><font color=\"clGreen\">Rezerwa:00:50:00</font><br>"
+            "Czas Dostępny:<ind=\"150\">06:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:10:00</font><br>"
+            "Czas Wykorzystania:<ind=\"150\">05:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:00:00</font><br>"
+            "Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"));
     // Very long cycles times many rejects leave 32 bits and are still shown as a duration.
     QVERIFY(reserveAndLossText(oee, t.ordered, 999999.0, 9999999).endsWith(QStringLiteral("115740613D 10:13:21")));
     // Any cycle time the field can read gives a duration, saturated where 64 bits end.
     const QString longest = QStringLiteral("106751991167300D 15:30:07");
     QVERIFY(reserveAndLossText(oee, t.ordered, 1e20, 200).endsWith(longest));
     QVERIFY(reserveAndLossText(oee, t.ordered, std::numeric_limits<double>::max(), INT32_MAX).endsWith(longest));
-    QVERIFY(reserveAndLossText(oee, t.ordered, -std::numeric_limits<double>::max(), INT32_MAX).endsWith(u">00:00:00"_qs));
-    QCOMPARE(formulasText(oee), oee.info.CzasOperacyjnySkladnikiHTML + "<br>" + oee.info.DostepnoscSkladnikiHTML + "<br>"
-                 + oee.info.WykorzystanieSkladnikiHTML + "<br>");
+    QVERIFY(
+        reserveAndLossText(oee, t.ordered, -std::numeric_limits<double>::max(), INT32_MAX).endsWith(u">00:00:00"_qs));
+    QCOMPARE(formulasText(oee),
+        oee.info.CzasOperacyjnySkladnikiHTML + "<br>" + oee.info.DostepnoscSkladnikiHTML + "<br>"
+            + oee.info.WykorzystanieSkladnikiHTML + "<br>");
 }
 
 void TestUiLogic::workingTimeSolver_data()
@@ -248,11 +256,11 @@ void TestUiLogic::timeSplit()
 
 void TestUiLogic::timeSumSaturates()
 {
-    QCOMPARE((TimeSplit{1, 2, 3}.toSeconds()), 1563 * 60);
-    QCOMPARE((TimeSplit{0, 30, 90}.toSeconds()), 1890 * 60);
-    QCOMPARE((TimeSplit{24855, 3, 14}.toSeconds()), 2147483640);
-    QCOMPARE((TimeSplit{24856, 0, 0}.toSeconds()), INT32_MAX);
-    QCOMPARE((TimeSplit{99999, 9999, 9999}.toSeconds()), INT32_MAX);
+    QCOMPARE((TimeSplit { 1, 2, 3 }.toSeconds()), 1563 * 60);
+    QCOMPARE((TimeSplit { 0, 30, 90 }.toSeconds()), 1890 * 60);
+    QCOMPARE((TimeSplit { 24855, 3, 14 }.toSeconds()), 2147483640);
+    QCOMPARE((TimeSplit { 24856, 0, 0 }.toSeconds()), INT32_MAX);
+    QCOMPARE((TimeSplit { 99999, 9999, 9999 }.toSeconds()), INT32_MAX);
     QCOMPARE(TimeSplit::fromSeconds(59).minutes, 0);
     QCOMPARE(TimeSplit::fromSeconds(-60).hours, 0);
 }

@@ -36,19 +36,45 @@ void TestHolderAndDurations::secondsToText_data()
     QTest::addColumn<QString>("gms");
     QTest::addColumn<QString>("dgm");
     QTest::addColumn<QString>("dgm2");
-    QTest::newRow("negative") << -5 << "" << "00:00:00" << "0";
-    QTest::newRow("zero") << 0 << "00:00:00" << "00:00:00" << "0";
-    QTest::newRow("59") << 59 << "00:00:59" << "00:00:59" << "00:00:59";
-    QTest::newRow("3599") << 3599 << "00:59:59" << "00:59:59" << "00:59:59";
-    QTest::newRow("25800") << 25800 << "07:10:00" << "07:10:00" << "07:10:00";
-    QTest::newRow("one day") << 86400 << "24:00:00" << "24:00:00" << "24:00:00";
-    QTest::newRow("one day and a second") << 86401 << "24:00:01" << "1D 00:00:01" << "1D 00:00:01";
-    QTest::newRow("100000") << 100000 << "27:46:40" << "1D 03:46:40" << "1D 03:46:40";
-    QTest::newRow("two days") << 172800 << "48:00:00" << "2D 00:00:00" << "2D 00:00:00";
-    QTest::newRow("hundreds of hours") << 360000 << "100:00:00" << "4D 04:00:00" << "4D 04:00:00";
-    QTest::newRow("hours capped") << 3600061 << "999:01:01" << "41D 16:01:01" << "41D 16:01:01";
-    QTest::newRow("6944 days") << 599999940 << "999:39:00" << "6944D 10:39:00" << "6944D 10:39:00";
-    QTest::newRow("32-bit maximum") << INT32_MAX << "999:14:07" << "24855D 03:14:07" << "24855D 03:14:07";
+    QTest::newRow("negative") << -5 << ""
+                              << "00:00:00"
+                              << "0";
+    QTest::newRow("zero") << 0 << "00:00:00"
+                          << "00:00:00"
+                          << "0";
+    QTest::newRow("59") << 59 << "00:00:59"
+                        << "00:00:59"
+                        << "00:00:59";
+    QTest::newRow("3599") << 3599 << "00:59:59"
+                          << "00:59:59"
+                          << "00:59:59";
+    QTest::newRow("25800") << 25800 << "07:10:00"
+                           << "07:10:00"
+                           << "07:10:00";
+    QTest::newRow("one day") << 86400 << "24:00:00"
+                             << "24:00:00"
+                             << "24:00:00";
+    QTest::newRow("one day and a second") << 86401 << "24:00:01"
+                                          << "1D 00:00:01"
+                                          << "1D 00:00:01";
+    QTest::newRow("100000") << 100000 << "27:46:40"
+                            << "1D 03:46:40"
+                            << "1D 03:46:40";
+    QTest::newRow("two days") << 172800 << "48:00:00"
+                              << "2D 00:00:00"
+                              << "2D 00:00:00";
+    QTest::newRow("hundreds of hours") << 360000 << "100:00:00"
+                                       << "4D 04:00:00"
+                                       << "4D 04:00:00";
+    QTest::newRow("hours capped") << 3600061 << "999:01:01"
+                                  << "41D 16:01:01"
+                                  << "41D 16:01:01";
+    QTest::newRow("6944 days") << 599999940 << "999:39:00"
+                               << "6944D 10:39:00"
+                               << "6944D 10:39:00";
+    QTest::newRow("32-bit maximum") << INT32_MAX << "999:14:07"
+                                    << "24855D 03:14:07"
+                                    << "24855D 03:14:07";
 }
 
 void TestHolderAndDurations::secondsToText()
@@ -95,15 +121,40 @@ void TestHolderAndDurations::replaceIgnoringCase_data()
     QTest::addColumn<QString>("old");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("result");
-    QTest::newRow("markers") << "$$1 a $$1" << "$$1" << "[x]" << "[x] a [x]";
-    QTest::newRow("case ignored, kept") << "Abc aBC" << "bc" << "X" << "AX aX";
-    QTest::newRow("inserted text not searched") << "aa" << "a" << "aa" << "aaaa";
-    QTest::newRow("empty old") << "abc" << "" << "X" << "abc";
-    QTest::newRow("empty str") << "" << "a" << "X" << "";
-    QTest::newRow("no overlap") << "aaa" << "aa" << "b" << "ba";
-    QTest::newRow("polish capitals") << "Żółć ŻÓŁĆ" << "żółć" << "x" << "x x";
-    QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9D\x90\x80" "b") << "b" << "c"
-                                    << QString::fromUtf8("a\xF0\x9D\x90\x80" "c");
+    QTest::newRow("markers") << "$$1 a $$1"
+                             << "$$1"
+                             << "[x]"
+                             << "[x] a [x]";
+    QTest::newRow("case ignored, kept") << "Abc aBC"
+                                        << "bc"
+                                        << "X"
+                                        << "AX aX";
+    QTest::newRow("inserted text not searched") << "aa"
+                                                << "a"
+                                                << "aa"
+                                                << "aaaa";
+    QTest::newRow("empty old") << "abc"
+                               << ""
+                               << "X"
+                               << "abc";
+    QTest::newRow("empty str") << ""
+                               << "a"
+                               << "X"
+                               << "";
+    QTest::newRow("no overlap") << "aaa"
+                                << "aa"
+                                << "b"
+                                << "ba";
+    QTest::newRow("polish capitals") << "Żółć ŻÓŁĆ"
+                                     << "żółć"
+                                     << "x"
+                                     << "x x";
+    QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9D\x90\x80"
+                                                         "b")
+                                    << "b"
+                                    << "c"
+                                    << QString::fromUtf8("a\xF0\x9D\x90\x80"
+                                                         "c");
 }
 
 void TestHolderAndDurations::replaceIgnoringCase()
@@ -120,9 +171,11 @@ void TestHolderAndDurations::replaceKeepsPositionsWhenUpperCaseGrows()
     // "ß" upper-cases to "SS": a whole-string upper-casing would shift every later
     // position by one and cut the wrong characters.
     QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("Straße $$1 x"), QStringLiteral("$$1"), QStringLiteral("[7]")),
-             QStringLiteral("Straße [7] x"));
-    QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("aßb"), QStringLiteral("SS"), QStringLiteral("-")), QStringLiteral("a-b"));
-    QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("aßb"), QStringLiteral("S"), QStringLiteral("-")), QStringLiteral("aßb"));
+        QStringLiteral("Straße [7] x"));
+    QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("aßb"), QStringLiteral("SS"), QStringLiteral("-")),
+        QStringLiteral("a-b"));
+    QCOMPARE(TmyStr::MyStringReplace(QStringLiteral("aßb"), QStringLiteral("S"), QStringLiteral("-")),
+        QStringLiteral("aßb"));
 
     // A lone high surrogate is a character of its own, not half of a pair with what follows.
     const QString lone(QChar(0xD800));

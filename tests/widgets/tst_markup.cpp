@@ -52,7 +52,8 @@ void TestMarkup::parse_data()
     QTest::addColumn<QString>("items");
 
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("plain text keeps its blanks") << u"  <b>MTTR:</b> 00:22:30"_qs << u"'  ' | 'MTTR:' b | ' 00:22:30'"_qs;
+    QTest::newRow("plain text keeps its blanks")
+        << u"  <b>MTTR:</b> 00:22:30"_qs << u"'  ' | 'MTTR:' b | ' 00:22:30'"_qs;
     QTest::newRow("colour names in either case")
         << u"<font color=\"clRed\">a</font><FONT COLOR=\"CLBLUE\">b</FONT><font color=\"clgreen\">c</font>"_qs
         << u"'a' #ff0000 | 'b' #0000ff | 'c' #008000"_qs;
@@ -70,11 +71,10 @@ void TestMarkup::parse_data()
         << u"'a' #008080 | 'b' #123456 | 'c' #800000"_qs;
     QTest::newRow("unknown colour keeps the current one")
         << u"<font color=\"clRed\">a<font color=\"clNope\">b</font>c</font>"_qs << u"'abc' #ff0000"_qs;
-    QTest::newRow("line breaks in every spelling") << u"a<br>b<BR/>c<br />d\r\ne\nf"_qs
-                                                   << u"'a' | br | 'b' | br | 'c' | br | 'd' | br | 'e' | br | 'f'"_qs;
-    QTest::newRow("indent tag and its attribute form")
-        << u"Czas Operacyjny:<ind=\"150\">07:10:00<IND x=\"250\">R"_qs
-        << u"'Czas Operacyjny:' | ind150 | '07:10:00' | ind250 | 'R'"_qs;
+    QTest::newRow("line breaks in every spelling")
+        << u"a<br>b<BR/>c<br />d\r\ne\nf"_qs << u"'a' | br | 'b' | br | 'c' | br | 'd' | br | 'e' | br | 'f'"_qs;
+    QTest::newRow("indent tag and its attribute form") << u"Czas Operacyjny:<ind=\"150\">07:10:00<IND x=\"250\">R"_qs
+                                                       << u"'Czas Operacyjny:' | ind150 | '07:10:00' | ind250 | 'R'"_qs;
     QTest::newRow("indent without a number is dropped") << u"a<ind=\"abc\">b<ind>c"_qs << u"'abc'"_qs;
     QTest::newRow("negative indent stays at the left edge") << u"<ind=\"-20\">a"_qs << u"ind0 | 'a'"_qs;
     QTest::newRow("link with surrounding text")
@@ -82,8 +82,8 @@ void TestMarkup::parse_data()
         << u"'Artykuł  ' | 'Wskaźnik OEE - Teoria i praktyka ' ->https://example.org/pliki/oee.pdf"_qs;
     QTest::newRow("link with a quoted bracket") << u"<a href='x?a>b'>t</a>"_qs << u"'t' ->x?a>b"_qs;
     QTest::newRow("entities") << u"&amp;&lt;b&gt;&quot;&apos;&#261;&#x142;&NBSP;"_qs << u"'&<b>\"'ął\u00A0'"_qs;
-    QTest::newRow("not entities stay as text") << u"a & b &bogus; &#; &#xZZ; &#0; &amp"_qs
-                                               << u"'a & b &bogus; &#; &#xZZ; &#0; &amp'"_qs;
+    QTest::newRow("not entities stay as text")
+        << u"a & b &bogus; &#; &#xZZ; &#0; &amp"_qs << u"'a & b &bogus; &#; &#xZZ; &#0; &amp'"_qs;
     QTest::newRow("unknown tags are dropped, their text kept")
         << u"<i>x</i><span style=\"a\">y</span><u>z</u>"_qs << u"'xyz'"_qs;
     QTest::newRow("comparison signs are text") << u"a < b > c, x<5"_qs << u"'a < b > c, x<5'"_qs;
@@ -92,9 +92,8 @@ void TestMarkup::parse_data()
     QTest::newRow("unterminated quote ends at the first bracket")
         << u"<font color=\"clRed>text</font>after"_qs << u"'text' #ff0000 | 'after'"_qs;
     QTest::newRow("stray closing tags") << u"</b></font></a>x"_qs << u"'x'"_qs;
-    QTest::newRow("open tags at the end")
-        << u"Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"_qs
-        << u"'Czas odtworzenia braków:' | ind250 | '00:06:40' #ff0000"_qs;
+    QTest::newRow("open tags at the end") << u"Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"_qs
+                                          << u"'Czas odtworzenia braków:' | ind250 | '00:06:40' #ff0000"_qs;
     QTest::newRow("bold counts its openings") << u"<b><b>a</b>b</b>c"_qs << u"'ab' b | 'c'"_qs;
 }
 
@@ -108,9 +107,10 @@ void TestMarkup::parse()
 void TestMarkup::plainTextKeepsEveryCharacter()
 {
     QCOMPARE(plainText(u"średni czas awarii:<br>  <b>MTTR:</b> 00:22:30<br><br>x < y &amp; <z"_qs),
-             u"średni czas awarii:\n  MTTR: 00:22:30\n\nx < y & <z"_qs);
-    QCOMPARE(plainText(u"Czas Dostępny:<ind=\"150\">06:05:00<ind=\"250\"><font color=\"clRed\">Strata:00:30:00</font>"_qs),
-             u"Czas Dostępny:\t06:05:00\tStrata:00:30:00"_qs);
+        u"średni czas awarii:\n  MTTR: 00:22:30\n\nx < y & <z"_qs);
+    QCOMPARE(
+        plainText(u"Czas Dostępny:<ind=\"150\">06:05:00<ind=\"250\"><font color=\"clRed\">Strata:00:30:00</font>"_qs),
+        u"Czas Dostępny:\t06:05:00\tStrata:00:30:00"_qs);
 }
 
 void TestMarkup::hostileTextParsesInOnePass()
@@ -130,7 +130,7 @@ void TestMarkup::hostileTextParsesInOnePass()
 
 void TestMarkup::indentMovesOnlyForward()
 {
-    const Options options{arial(15), Qt::black, Qt::blue, 0};
+    const Options options { arial(15), Qt::black, Qt::blue, 0 };
     const QFontMetrics fm(options.font);
 
     const Layout shortLine = layOut(u"ab<ind=\"150\">c"_qs, options);
@@ -163,7 +163,7 @@ void TestMarkup::sizeFollowsLinesAndSpacing()
     QFETCH(QString, markup);
     QFETCH(int, lines);
     QFETCH(int, spacing);
-    const Options options{arial(12), Qt::black, Qt::blue, spacing};
+    const Options options { arial(12), Qt::black, Qt::blue, spacing };
     QFont bold = options.font;
     bold.setBold(true);
     const int lineHeight = std::max(QFontMetrics(options.font).height(), QFontMetrics(bold).height());
@@ -177,7 +177,7 @@ void TestMarkup::sizeFollowsLinesAndSpacing()
 
 void TestMarkup::styleReachesFragments()
 {
-    const Options options{arial(12), QColor(10, 20, 30), QColor(1, 2, 3), 0};
+    const Options options { arial(12), QColor(10, 20, 30), QColor(1, 2, 3), 0 };
     const Layout layout = layOut(u"a<b>b</b><font color=\"clRed\">c</font><a href=\"u\">d</a>"_qs, options);
     QCOMPARE(layout.fragments.size(), size_t(4));
     QCOMPARE(layout.fragments[0].color, QColor(10, 20, 30));
@@ -192,7 +192,7 @@ void TestMarkup::styleReachesFragments()
 void TestMarkup::linkAtFindsOnlyLinks()
 {
     const Layout layout = layOut(u"Artykuł  <a href=\"https://example.org/x\">link</a><br>next"_qs,
-                                 Options{arial(15), Qt::black, Qt::blue, 2});
+        Options { arial(15), Qt::black, Qt::blue, 2 });
     const Fragment& link = layout.fragments[1];
     QCOMPARE(linkAt(layout, link.rect.center()), u"https://example.org/x"_qs);
     QCOMPARE(linkAt(layout, layout.fragments[0].rect.center()), QString());

@@ -51,20 +51,29 @@ void saveLook(QWidget& widget, const QString& name)
 
 struct ShellRecorder {
     QList<QUrl> urls;
-    ScopedShellOpenHandler scope{[this](const QUrl& url) {
+    ScopedShellOpenHandler scope { [this](const QUrl& url) {
         urls << url;
         return true;
-    }};
+    } };
 };
 
 struct MessageRecorder {
     QStringList texts;
-    ScopedMessageHandler scope{[this](const QString& text) { texts << text; }};
+    ScopedMessageHandler scope { [this](const QString& text) { texts << text; } };
 };
 
-bool isReddish(QColor c) { return c.red() > 180 && c.green() < 110 && c.blue() < 110; }
-bool isYellowish(QColor c) { return c.red() > 200 && c.green() > 160 && c.blue() < 90; }
-bool isGreenish(QColor c) { return c.green() > 130 && c.red() < 110 && c.blue() < 130; }
+bool isReddish(QColor c)
+{
+    return c.red() > 180 && c.green() < 110 && c.blue() < 110;
+}
+bool isYellowish(QColor c)
+{
+    return c.red() > 200 && c.green() > 160 && c.blue() < 90;
+}
+bool isGreenish(QColor c)
+{
+    return c.green() > 130 && c.red() < 110 && c.blue() < 130;
+}
 
 QRect spinButtonRect(const QAbstractSpinBox& box, QStyle::SubControl which)
 {
@@ -78,8 +87,7 @@ QRect spinButtonRect(const QAbstractSpinBox& box, QStyle::SubControl which)
 }
 
 // A minute field as the main window has it.
-template <class Edit>
-Edit* addField(QWidget* host, QRect geometry)
+template <class Edit> Edit* addField(QWidget* host, QRect geometry)
 {
     auto* edit = new Edit(host);
     edit->setGeometry(geometry);
@@ -186,7 +194,7 @@ void TestWidgets::spinEditSetValueClampsAndSignalsRealChanges()
 
 void TestWidgets::spinEditTypingSignalsEveryKeystroke()
 {
-    auto* edit = addField<TSpinEdit>(host_.get(), {10, 10, 77, 24});
+    auto* edit = addField<TSpinEdit>(host_.get(), { 10, 10, 77, 24 });
     edit->setRange(0, 9999999);
     edit->setValue(480);
     focusAndWait(edit);
@@ -207,7 +215,7 @@ void TestWidgets::spinEditTypingSignalsEveryKeystroke()
 
 void TestWidgets::spinEditStepsApplyTheRange()
 {
-    auto* edit = addField<TSpinEdit>(host_.get(), {10, 10, 77, 24});
+    auto* edit = addField<TSpinEdit>(host_.get(), { 10, 10, 77, 24 });
     edit->setRange(1, 9999999);
     edit->setValue(2);
     focusAndWait(edit);
@@ -247,10 +255,10 @@ void TestWidgets::spinEditFocusLossAppliesTheRange()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    auto* edit = addField<TSpinEdit>(host_.get(), {10, 10, 77, 24});
+    auto* edit = addField<TSpinEdit>(host_.get(), { 10, 10, 77, 24 });
     edit->setRange(1, 9999999);
     edit->setValue(2);
-    auto* next = addField<TSpinEdit>(host_.get(), {10, 40, 77, 24});
+    auto* next = addField<TSpinEdit>(host_.get(), { 10, 40, 77, 24 });
     focusAndWait(edit);
     typeOver(edit, typed);
     QSignalSpy changed(edit, &TSpinEdit::changed);
@@ -263,7 +271,7 @@ void TestWidgets::spinEditFocusLossAppliesTheRange()
 
 void TestWidgets::spinEditHintFollowsShowHint()
 {
-    auto* edit = addField<TSpinEdit>(host_.get(), {10, 10, 77, 24});
+    auto* edit = addField<TSpinEdit>(host_.get(), { 10, 10, 77, 24 });
     edit->setHint(u"08:00:00"_qs);
     const auto askForTip = [edit] {
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
@@ -323,9 +331,9 @@ void TestWidgets::advSpinEditReadsTheShownNumber()
 
 void TestWidgets::advSpinEditStepsAndClampsOnFocusLoss()
 {
-    auto* edit = addField<TAdvSpinEdit>(host_.get(), {10, 10, 77, 24});
+    auto* edit = addField<TAdvSpinEdit>(host_.get(), { 10, 10, 77, 24 });
     edit->setValue(2.0);
-    auto* next = addField<TSpinEdit>(host_.get(), {10, 40, 77, 24});
+    auto* next = addField<TSpinEdit>(host_.get(), { 10, 40, 77, 24 });
     focusAndWait(edit);
     QSignalSpy changed(edit, &TAdvSpinEdit::changed);
 
@@ -359,8 +367,8 @@ void TestWidgets::advSpinEditStepsAndClampsOnFocusLoss()
 
 void TestWidgets::advSpinEditKeepsASaneLength()
 {
-    auto* edit = addField<TAdvSpinEdit>(host_.get(), {10, 10, 77, 24});
-    auto* next = addField<TSpinEdit>(host_.get(), {10, 40, 77, 24});
+    auto* edit = addField<TAdvSpinEdit>(host_.get(), { 10, 10, 77, 24 });
+    auto* next = addField<TSpinEdit>(host_.get(), { 10, 40, 77, 24 });
     focusAndWait(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(QString(100000, u'9'));
@@ -380,10 +388,11 @@ void TestWidgets::labelSizesItselfToItsText()
     label->setLineSpacing(2);
     label->move(28, 84);
     label->show();
-    label->setHtmlText(u"Czas Operacyjny:<ind=\"150\">07:10:00<ind=\"250\"><font color=\"clGreen\">Rezerwa:00:50:00</font><br>"
-                       u"Czas Dostępny:<ind=\"150\">06:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:10:00</font><br>"
-                       u"Czas Wykorzystania:<ind=\"150\">05:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:00:00</font><br>"
-                       u"Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"_qs);
+    label->setHtmlText(
+        u"Czas Operacyjny:<ind=\"150\">07:10:00<ind=\"250\"><font color=\"clGreen\">Rezerwa:00:50:00</font><br>"
+        u"Czas Dostępny:<ind=\"150\">06:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:10:00</font><br>"
+        u"Czas Wykorzystania:<ind=\"150\">05:00:00<ind=\"250\"><font color=\"clRed\">Strata:01:00:00</font><br>"
+        u"Czas odtworzenia braków:<ind=\"250\"><font color=\"clred\">00:06:40"_qs);
     const QSize big = label->textLayout().size;
     QCOMPARE(label->size(), big);
     QCOMPARE(label->pos(), QPoint(28, 84));
@@ -405,7 +414,8 @@ void TestWidgets::labelOpensLinksOnLeftPress()
     ShellRecorder shell;
     auto* label = new THTMLabel(host_.get());
     label->setFont(arial(15));
-    label->setHtmlText(u"Artykuł  <A href=\"https://example.org/pliki/oee.pdf\">Wskaźnik OEE - Teoria i praktyka </A>"_qs);
+    label->setHtmlText(
+        u"Artykuł  <A href=\"https://example.org/pliki/oee.pdf\">Wskaźnik OEE - Teoria i praktyka </A>"_qs);
     label->show();
     QSignalSpy clicked(label, &THTMLabel::linkClicked);
     const QRect text = label->textLayout().fragments.at(0).rect;
@@ -420,7 +430,7 @@ void TestWidgets::labelOpensLinksOnLeftPress()
     QTest::mouseClick(label, Qt::RightButton, {}, link.center());
     QVERIFY(shell.urls.isEmpty());
     QTest::mouseClick(label, Qt::LeftButton, {}, link.center());
-    QCOMPARE(shell.urls, QList<QUrl>{QUrl(u"https://example.org/pliki/oee.pdf"_qs)});
+    QCOMPARE(shell.urls, QList<QUrl> { QUrl(u"https://example.org/pliki/oee.pdf"_qs) });
     QCOMPARE(clicked.count(), 1);
     saveLook(*label, u"link-label"_qs);
 }
@@ -441,8 +451,9 @@ void TestWidgets::comboSelectionSignalsUserChangesOnly()
 {
     auto* combo = new THTMLComboBox(host_.get());
     combo->setGeometry(20, 20, 289, 22);
-    combo->setItems({u"<font color=\"clGreen\">Nie jest stratą</font>"_qs, u"<font color=\"clRed\">Jest stratą</font>"_qs,
-                     u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:"_qs});
+    combo->setItems(
+        { u"<font color=\"clGreen\">Nie jest stratą</font>"_qs, u"<font color=\"clRed\">Jest stratą</font>"_qs,
+            u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:"_qs });
     QSignalSpy changed(combo, &THTMLComboBox::changed);
     combo->setItemIndex(2);
     QCOMPARE(combo->itemIndex(), 2);
@@ -464,8 +475,9 @@ void TestWidgets::comboDropsItsListBelowTheBox()
     combo->setFont(arial(13));
     combo->setGeometry(20, 20, 289, 22);
     combo->setDropDownSize(289, 80);
-    combo->setItems({u"<font color=\"clGreen\">Nie jest stratą</font>"_qs, u"<font color=\"clRed\">Jest stratą</font>"_qs,
-                     u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:"_qs});
+    combo->setItems(
+        { u"<font color=\"clGreen\">Nie jest stratą</font>"_qs, u"<font color=\"clRed\">Jest stratą</font>"_qs,
+            u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:"_qs });
     combo->setItemIndex(2);
     combo->show();
     QSignalSpy changed(combo, &THTMLComboBox::changed);
@@ -480,8 +492,8 @@ void TestWidgets::comboDropsItsListBelowTheBox()
 
     const QRect first = combo->view()->visualRect(combo->model()->index(0, 0));
     QTest::mouseMove(combo->view()->viewport(), first.center());
-    QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, first.center(),
-                      QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(
+        combo->view()->viewport(), Qt::LeftButton, {}, first.center(), QApplication::doubleClickInterval() + 50);
     QTRY_VERIFY(!popup->isVisible());
     QCOMPARE(combo->itemIndex(), 0);
     QCOMPARE(changed.count(), 1);
@@ -495,7 +507,7 @@ void TestWidgets::comboBoxShowsTheMarkup()
     palette.setColor(QPalette::Base, QColor(0xF0, 0xF8, 0xFF));
     combo->setPalette(palette);
     combo->setGeometry(20, 20, 289, 22);
-    combo->setItems({u"a"_qs, u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:"_qs});
+    combo->setItems({ u"a"_qs, u"<font color=\"clBlue\">Jest stratą</font> powyżej czasu normatywnego:"_qs });
     combo->setItemIndex(1);
     combo->show();
     const QImage image = combo->grab().toImage();
@@ -593,7 +605,8 @@ void TestWidgets::statusBarPanelsAndLinks()
     auto* bar = new TAdvOfficeStatusBar(host_.get());
     bar->setGeometry(0, 300, 971, 19);
     bar->setBarStyle(TAdvOfficeStatusBar::Style::Obsidian);
-    bar->addPanel(648, u"Zobacz też <b>Planer Zmian</b> – <a href=\"https://example.org/programy\">nasze programy</a>"_qs);
+    bar->addPanel(
+        648, u"Zobacz też <b>Planer Zmian</b> – <a href=\"https://example.org/programy\">nasze programy</a>"_qs);
     bar->addPanel(55, u"ver. 1.2"_qs);
     bar->addPanel(218);
     bar->addPanel(50, u"<a href=\"https://example.org\">example.org</a>"_qs);
@@ -611,7 +624,7 @@ void TestWidgets::statusBarPanelsAndLinks()
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(1).center());
     QVERIFY(shell.urls.isEmpty());
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(3).center());
-    QCOMPARE(shell.urls, QList<QUrl>{QUrl(u"https://example.org"_qs)});
+    QCOMPARE(shell.urls, QList<QUrl> { QUrl(u"https://example.org"_qs) });
     bar->setGeometry(0, 300, 640, 19);
     saveLook(*bar, u"status-bar"_qs);
 }
@@ -727,7 +740,7 @@ void TestWidgets::buttonHotTrackingAndFocusRect()
 void TestWidgets::buttonSchemesDiffer()
 {
     QList<QColor> faces;
-    for (const TColorScheme scheme : {TColorScheme::csNeoSky, TColorScheme::csNeoDesert, TColorScheme::csNeoRose}) {
+    for (const TColorScheme scheme : { TColorScheme::csNeoSky, TColorScheme::csNeoDesert, TColorScheme::csNeoRose }) {
         TXiButton button;
         button.resize(30, 24);
         button.setText(u"..."_qs);
@@ -792,8 +805,8 @@ void TestErrorHandler::errorInClickHandlerIsReported()
     });
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(messages.texts, QStringList{report});
-    QCOMPARE(steps, QStringList{u"started"_qs});
+    QCOMPARE(messages.texts, QStringList { report });
+    QCOMPARE(steps, QStringList { u"started"_qs });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 2);
     QCOMPARE(steps.size(), 2);
@@ -821,7 +834,7 @@ void TestErrorHandler::errorInChangeHandlerKeepsTheFieldWorking()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_0);
     QCOMPARE(edit->text(), u"0"_qs);
-    QCOMPARE(messages.texts, QStringList{u"Dzielenie zmiennoprzecinkowe przez zero."_qs});
+    QCOMPARE(messages.texts, QStringList { u"Dzielenie zmiennoprzecinkowe przez zero."_qs });
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_4);
     QCOMPARE(edit->text(), u"4"_qs);

@@ -27,7 +27,8 @@ namespace {
 // window that stays open fails the test instead of hanging it.
 class OnModal {
 public:
-    explicit OnModal(std::function<void(QWidget*)> action) : action_(std::move(action))
+    explicit OnModal(std::function<void(QWidget*)> action)
+        : action_(std::move(action))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -55,7 +56,7 @@ bool keyboardGoesTo(const QWidget* window)
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         return true;
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    xdotool.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") });
     if (!xdotool.waitForFinished(5000))
         return false;
     return xdotool.readAllStandardOutput().trimmed().toULongLong() == window->winId();

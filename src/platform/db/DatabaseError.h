@@ -9,7 +9,10 @@ namespace platform {
 // does not exist).
 class EDatabaseError : public Error {
 public:
-    explicit EDatabaseError(const QString& message) : Error(message) {}
+    explicit EDatabaseError(const QString& message)
+        : Error(message)
+    {
+    }
 };
 
 } // namespace platform

@@ -10,7 +10,8 @@
 
 namespace platform {
 
-TpFIBDataSet::TpFIBDataSet(QObject* parent) : QObject(parent)
+TpFIBDataSet::TpFIBDataSet(QObject* parent)
+    : QObject(parent)
 {
 }
 

@@ -18,7 +18,9 @@ QString nextConnectionName()
 
 } // namespace
 
-TpFIBDatabase::TpFIBDatabase(QObject* parent) : QObject(parent), connectionName_(nextConnectionName())
+TpFIBDatabase::TpFIBDatabase(QObject* parent)
+    : QObject(parent)
+    , connectionName_(nextConnectionName())
 {
 }
 

@@ -19,9 +19,9 @@ public:
     TpFIBDatabase(const TpFIBDatabase&) = delete;
     TpFIBDatabase& operator=(const TpFIBDatabase&) = delete;
 
-    QString DBName;   // the database file, as a path on the machine that runs the engine
+    QString DBName; // the database file, as a path on the machine that runs the engine
     QString HostName; // empty: the embedded engine
-    int Port = 0;     // 0: the server's default port
+    int Port = 0; // 0: the server's default port
     QString UserName = QStringLiteral("SYSDBA");
     QString Password;
     QString CharSet = QStringLiteral("UTF8");

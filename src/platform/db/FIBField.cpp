@@ -13,8 +13,8 @@ namespace {
 
 EConvertError notConvertible(const QVariant& value, const char* what)
 {
-    return EConvertError(QStringLiteral("Wartości '%1' nie można odczytać jako %2")
-                             .arg(value.toString(), QString::fromLatin1(what)));
+    return EConvertError(
+        QStringLiteral("Wartości '%1' nie można odczytać jako %2").arg(value.toString(), QString::fromLatin1(what)));
 }
 
 bool isIntegral(const QVariant& value)
@@ -73,7 +73,7 @@ void TFIBParam::LoadFromStream(const TMemoryStream& stream)
 
 void TFIBParam::LoadAnsiTextFromStream(const TMemoryStream& stream)
 {
-    value_ = QVariant::fromValue(TAnsiText{nonNull(stream.Bytes())});
+    value_ = QVariant::fromValue(TAnsiText { nonNull(stream.Bytes()) });
 }
 
 void TFIBParam::SetAsDateTime(TDateTime value)
@@ -119,7 +119,8 @@ QString TFIBField::AsString() const
     if (value_.isNull())
         return QString();
     if (value_.typeId() == QMetaType::QByteArray)
-        return textBytes_ == TTextBytes::Utf8 ? QString::fromUtf8(value_.toByteArray()) : fromAnsi(value_.toByteArray());
+        return textBytes_ == TTextBytes::Utf8 ? QString::fromUtf8(value_.toByteArray())
+                                              : fromAnsi(value_.toByteArray());
     return value_.toString();
 }
 
@@ -152,8 +153,8 @@ TDateTime TFIBField::AsDateTime() const
     case QMetaType::QDate:
         return fromWallClock(value_.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return EncodeTime(value_.toTime().hour(), value_.toTime().minute(), value_.toTime().second(),
-                          value_.toTime().msec());
+        return EncodeTime(
+            value_.toTime().hour(), value_.toTime().minute(), value_.toTime().second(), value_.toTime().msec());
     default:
         throw notConvertible(value_, "datę i czas");
     }

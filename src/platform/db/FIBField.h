@@ -47,7 +47,11 @@ enum class TTextBytes { Utf8, Ansi };
 class TFIBField {
 public:
     TFIBField() = default;
-    TFIBField(QVariant value, TTextBytes textBytes) : value_(std::move(value)), textBytes_(textBytes) {}
+    TFIBField(QVariant value, TTextBytes textBytes)
+        : value_(std::move(value))
+        , textBytes_(textBytes)
+    {
+    }
 
     bool IsNull() const { return value_.isNull(); }
     // A fraction is cut toward zero; a value outside 32 bits raises EConvertError.

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-TpFIBQuery::TpFIBQuery(QObject* parent) : QObject(parent)
+TpFIBQuery::TpFIBQuery(QObject* parent)
+    : QObject(parent)
 {
 }
 

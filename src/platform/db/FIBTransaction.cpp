@@ -17,7 +17,8 @@ QString messageOf(const QSqlError& error)
 
 } // namespace
 
-TpFIBTransaction::TpFIBTransaction(TpFIBDatabase* database, QObject* parent) : QObject(parent)
+TpFIBTransaction::TpFIBTransaction(TpFIBDatabase* database, QObject* parent)
+    : QObject(parent)
 {
     SetDefaultDatabase(database);
 }

@@ -32,8 +32,8 @@ public:
     void SetActive(bool active);
 
     // Each raises EDatabaseError: StartTransaction when one is in progress already or the
-    // database is not open (a lost connection it makes again, once, first); Commit and Rollback when none is in progress, or with the
-    // engine's message. After a failed Commit or Rollback no transaction is in progress.
+    // database is not open (a lost connection it makes again, once, first); Commit and Rollback when none is in
+    // progress, or with the engine's message. After a failed Commit or Rollback no transaction is in progress.
     void StartTransaction();
     void Commit();
     void Rollback();

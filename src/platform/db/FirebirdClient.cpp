@@ -23,8 +23,7 @@ struct ClientApi {
     bool loaded() const { return executeImmediate && detachDatabase && interpret; }
 };
 
-template <class Fn>
-void resolve(void* library, const char* name, Fn& fn)
+template <class Fn> void resolve(void* library, const char* name, Fn& fn)
 {
     fn = reinterpret_cast<Fn>(dlsym(library, name));
 }
@@ -74,8 +73,8 @@ QString connectionString(const QString& host, int port, const QString& path)
     return port > 0 ? QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(path) : host + u':' + path;
 }
 
-void createDatabase(const QString& connection, const QString& user, const QString& password, const QString& charSet,
-                    int pageSize)
+void createDatabase(
+    const QString& connection, const QString& user, const QString& password, const QString& charSet, int pageSize)
 {
     const ClientApi& api = clientApi();
     if (!api.loaded())
@@ -93,7 +92,7 @@ void createDatabase(const QString& connection, const QString& user, const QStrin
     statement += QStringLiteral(" DEFAULT CHARACTER SET %1").arg(charSet);
 
     const QByteArray sql = statement.toUtf8();
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
     if (api.executeImmediate(status, &database, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
@@ -111,9 +110,9 @@ bool attachmentAlive(const QSqlDatabase& db)
     if (!api.databaseInfo || !handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
         return true; // cannot ask: taken as alive, as Qt takes it
     isc_db_handle attachment = *static_cast<const isc_db_handle*>(handle.constData());
-    const char items[] = {isc_info_ods_version, isc_info_end};
+    const char items[] = { isc_info_ods_version, isc_info_end };
     char answer[32];
-    ISC_STATUS_ARRAY status{};
+    ISC_STATUS_ARRAY status {};
     api.databaseInfo(status, &attachment, sizeof items, items, sizeof answer, answer);
     return !(status[0] == 1 && status[1] != 0);
 }

@@ -12,8 +12,8 @@ QString connectionString(const QString& host, int port, const QString& path);
 // Creates a database file with the given owner, default character set and page size.
 // Raises EDatabaseError with the engine's message when the file cannot be created (it
 // exists already, the folder is missing, the server refuses the login).
-void createDatabase(const QString& connection, const QString& user, const QString& password, const QString& charSet,
-                    int pageSize);
+void createDatabase(
+    const QString& connection, const QString& user, const QString& password, const QString& charSet, int pageSize);
 
 // Whether the engine still answers on the attachment of `db`: false once the connection is
 // lost (the server stopped or restarted), although Qt still reports it open.

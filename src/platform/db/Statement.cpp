@@ -149,8 +149,8 @@ bool checkedMove(const QSqlQuery& query, bool moved)
     return false;
 }
 
-std::unique_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& text, const QVariantList& params,
-                               bool forwardOnly)
+std::unique_ptr<QSqlQuery> run(
+    const QSqlDatabase& db, const QString& text, const QVariantList& params, bool forwardOnly)
 {
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Brak tekstu polecenia SQL"));

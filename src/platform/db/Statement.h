@@ -13,8 +13,8 @@ namespace platform::statement {
 // prepared and the values are bound by position, each as its own type (see
 // withTypedParameters). Raises EDatabaseError with the engine's message, or when the text is
 // blank.
-std::unique_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& text, const QVariantList& params,
-                               bool forwardOnly);
+std::unique_ptr<QSqlQuery> run(
+    const QSqlDatabase& db, const QString& text, const QVariantList& params, bool forwardOnly);
 
 // `text` with its parameter markers (":name" or "?", outside quotes and comments) replaced,
 // by position, by "CAST(? AS <the value's own type>)". The engine then converts each value to

@@ -10,7 +10,8 @@
 
 namespace platform {
 
-TAdvSpinEdit::TAdvSpinEdit(QWidget* parent) : SpinEditBase(parent)
+TAdvSpinEdit::TAdvSpinEdit(QWidget* parent)
+    : SpinEditBase(parent)
 {
     lineEdit()->setMaxLength(maxTextLength);
     setValue(min_);

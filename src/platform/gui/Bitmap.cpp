@@ -17,7 +17,10 @@ QImage::Format qtFormat(TPixelFormat format)
 
 } // namespace
 
-TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(image_)) {}
+TBitmap::TBitmap()
+    : canvas_(std::make_unique<TCanvas>(image_))
+{
+}
 
 TBitmap::~TBitmap() = default;
 

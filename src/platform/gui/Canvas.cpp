@@ -27,15 +27,27 @@ constexpr TColor invalidPixel = 0xFFFFFFFF;
 class PixelWriter {
 public:
     PixelWriter(QImage& image, QRgb rgb)
-        : image_(image), rgb_(rgb), argb_(0xFF000000u | rgb), bits_(image.bits()), stride_(image.bytesPerLine())
+        : image_(image)
+        , rgb_(rgb)
+        , argb_(0xFF000000u | rgb)
+        , bits_(image.bits())
+        , stride_(image.bytesPerLine())
     {
         switch (image.format()) {
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied: layout_ = Layout::Xrgb32; break;
-        case QImage::Format_BGR888: layout_ = Layout::Bgr24; break;
-        case QImage::Format_RGB888: layout_ = Layout::Rgb24; break;
-        default: layout_ = Layout::Other; break;
+        case QImage::Format_ARGB32_Premultiplied:
+            layout_ = Layout::Xrgb32;
+            break;
+        case QImage::Format_BGR888:
+            layout_ = Layout::Bgr24;
+            break;
+        case QImage::Format_RGB888:
+            layout_ = Layout::Rgb24;
+            break;
+        default:
+            layout_ = Layout::Other;
+            break;
         }
     }
 
@@ -44,9 +56,15 @@ public:
     {
         uchar* row = bits_ + stride_ * y;
         switch (layout_) {
-        case Layout::Xrgb32: std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, argb_); break;
-        case Layout::Bgr24: fill24(row, x0, x1, qBlue(rgb_), qGreen(rgb_), qRed(rgb_)); break;
-        case Layout::Rgb24: fill24(row, x0, x1, qRed(rgb_), qGreen(rgb_), qBlue(rgb_)); break;
+        case Layout::Xrgb32:
+            std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, argb_);
+            break;
+        case Layout::Bgr24:
+            fill24(row, x0, x1, qBlue(rgb_), qGreen(rgb_), qRed(rgb_));
+            break;
+        case Layout::Rgb24:
+            fill24(row, x0, x1, qRed(rgb_), qGreen(rgb_), qBlue(rgb_));
+            break;
         case Layout::Other:
             for (int x = x0; x < x1; ++x)
                 image_.setPixelColor(x, y, QColor(rgb_));
@@ -107,10 +125,14 @@ QFont TFont::toQFont() const
     return font;
 }
 
-TCanvas::TCanvas(QImage& target) : image_(target) {}
+TCanvas::TCanvas(QImage& target)
+    : image_(target)
+{
+}
 
 TCanvas::TCanvas(QPainter& painter, QSize size)
-    : image_(noImage_), surface_(std::make_unique<PainterSurface>(painter, size))
+    : image_(noImage_)
+    , surface_(std::make_unique<PainterSurface>(painter, size))
 {
 }
 
@@ -124,11 +146,14 @@ std::unique_ptr<TCanvas> TCanvas::PainterCanvasOver(const TRect& r)
     // The painter still clips to this canvas's area, so the new one draws inside both.
     return std::unique_ptr<TCanvas>(
         new TCanvas(std::make_unique<PainterSurface>(surface_->painter(), QSize(extent(r.Width()), extent(r.Height())),
-                                                     QPointF(static_cast<double>(deviceX(r.Left)),
-                                                             static_cast<double>(deviceY(r.Top))))));
+            QPointF(static_cast<double>(deviceX(r.Left)), static_cast<double>(deviceY(r.Top))))));
 }
 
-TCanvas::TCanvas(std::unique_ptr<PainterSurface> surface) : image_(noImage_), surface_(std::move(surface)) {}
+TCanvas::TCanvas(std::unique_ptr<PainterSurface> surface)
+    : image_(noImage_)
+    , surface_(std::move(surface))
+{
+}
 
 void TCanvas::changed() const
 {
@@ -145,8 +170,8 @@ void TCanvas::SetOrigin(std::int32_t x, std::int32_t y)
 TRect TCanvas::ClipRect() const
 {
     const QSize size = surface_ ? surface_->size() : image_.size();
-    return TRect{originX_, originY_, saturate32(std::int64_t{originX_} + size.width()),
-                 saturate32(std::int64_t{originY_} + size.height())};
+    return TRect { originX_, originY_, saturate32(std::int64_t { originX_ } + size.width()),
+        saturate32(std::int64_t { originY_ } + size.height()) };
 }
 
 void TCanvas::fillDeviceRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb rgb)
@@ -205,14 +230,14 @@ void TCanvas::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
 void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     const auto l = deviceX(std::min(x1, x2)), t = deviceY(std::min(y1, y2));
-    const auto w = std::int64_t{std::max(x1, x2)} - std::min(x1, x2);
-    const auto h = std::int64_t{std::max(y1, y2)} - std::min(y1, y2);
+    const auto w = std::int64_t { std::max(x1, x2) } - std::min(x1, x2);
+    const auto h = std::int64_t { std::max(y1, y2) } - std::min(y1, y2);
     if (w == 0 || h == 0)
         return;
     if (surface_) {
         const bool filled = Brush.Style == TBrushStyle::bsSolid;
         surface_->ellipse(l, t, w, h, penWidth(), toQRgb(Pen.Color),
-                          filled ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
+            filled ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
         changed();
         return;
     }
@@ -241,7 +266,7 @@ void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
         // A pixel is inside the outline when the pen's width of neighbours on every side is covered too.
         auto inner = gap + pw;
         for (std::int64_t k = 1; k <= pw && inner < w; ++k)
-            inner = std::max({inner, gapOf(i - k), gapOf(i + k)});
+            inner = std::max({ inner, gapOf(i - k), gapOf(i + k) });
         const auto y = t + i;
         if (2 * inner > w - 1) {
             fillDeviceRect(l + gap, y, l + w - gap, y + 1, pen);
@@ -258,7 +283,7 @@ void TCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
 {
     const std::int64_t x0 = deviceX(from.X), y0 = deviceY(from.Y);
-    const std::int64_t dx = std::int64_t{to.X} - from.X, dy = std::int64_t{to.Y} - from.Y;
+    const std::int64_t dx = std::int64_t { to.X } - from.X, dy = std::int64_t { to.Y } - from.Y;
     if (dx == 0 && dy == 0)
         return;
     // A pen wider than one pixel stamps a square centred on each pixel of the line.
@@ -268,7 +293,7 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
         const std::int64_t x1 = dx > 0 ? x0 + dx - 1 : x0 + (dx < 0 ? dx + 1 : 0);
         const std::int64_t y1 = dy > 0 ? y0 + dy - 1 : y0 + (dy < 0 ? dy + 1 : 0);
         fillDeviceRect(std::min(x0, x1) - before, std::min(y0, y1) - before, std::max(x0, x1) + after + 1,
-                       std::max(y0, y1) + after + 1, rgb);
+            std::max(y0, y1) + after + 1, rgb);
         return;
     }
     const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -282,7 +307,7 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
     if (surface_) {
         // The painter draws the line to the last pixel the raster stepping below would reach.
         const std::int64_t last = steps - 1;
-        const auto offset = static_cast<std::int64_t>((Wide{2} * last * minorSpan + steps) / (Wide{2} * steps));
+        const auto offset = static_cast<std::int64_t>((Wide { 2 } * last * minorSpan + steps) / (Wide { 2 } * steps));
         const std::int64_t major = major0 + majorStep * last, minor = minor0 + minorStep * offset;
         return surface_->segment(x0, y0, xMajor ? major : minor, xMajor ? minor : major, rgb, width);
     }
@@ -300,7 +325,7 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
     // The offsets whose stamp reaches the image across the line.
     const std::int64_t lowOffset = minorStep > 0 ? -after - minor0 : minor0 - (minorLimit - 1 + before);
     const std::int64_t highOffset = minorStep > 0 ? minorLimit - 1 + before - minor0 : minor0 + after;
-    const Wide twoSteps = Wide{2} * steps, twoSpan = Wide{2} * minorSpan;
+    const Wide twoSteps = Wide { 2 } * steps, twoSpan = Wide { 2 } * minorSpan;
     // offset(k) >= low  <=>  k >= (2 steps low - steps) / (2 minorSpan), and likewise for high + 1.
     kFirst = static_cast<std::int64_t>(std::max<Wide>(kFirst, ceilDiv(twoSteps * lowOffset - steps, twoSpan)));
     kLast = static_cast<std::int64_t>(std::min<Wide>(kLast, ceilDiv(twoSteps * (highOffset + 1) - steps, twoSpan) - 1));
@@ -308,7 +333,7 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
         return;
 
     // The offset and the remainder of its division, carried from step to step.
-    const Wide start = Wide{2} * kFirst * minorSpan + steps;
+    const Wide start = Wide { 2 } * kFirst * minorSpan + steps;
     auto offset = static_cast<std::int64_t>(start / twoSteps);
     auto remainder = static_cast<std::int64_t>(start % twoSteps);
     const auto twoStepsNarrow = static_cast<std::int64_t>(twoSteps), twoSpanNarrow = static_cast<std::int64_t>(twoSpan);
@@ -352,13 +377,13 @@ void TCanvas::drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width)
 
 void TCanvas::MoveTo(std::int32_t x, std::int32_t y)
 {
-    penPos_ = TPoint{x, y};
+    penPos_ = TPoint { x, y };
 }
 
 void TCanvas::LineTo(std::int32_t x, std::int32_t y)
 {
-    drawSegment(penPos_, TPoint{x, y}, toQRgb(Pen.Color), penWidth());
-    penPos_ = TPoint{x, y};
+    drawSegment(penPos_, TPoint { x, y }, toQRgb(Pen.Color), penWidth());
+    penPos_ = TPoint { x, y };
     changed();
 }
 
@@ -403,13 +428,13 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text)
     const std::int64_t dx = deviceX(x), dy = deviceY(y);
     if (surface_) {
         const bool opaque = TextBackground == TTextBackground::Opaque && Brush.Style == TBrushStyle::bsSolid;
-        surface_->text(dx, dy, text, font, toQRgb(Font.Color),
-                       opaque ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
+        surface_->text(
+            dx, dy, text, font, toQRgb(Font.Color), opaque ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
     }
     // Glyphs may overhang their cell a little; beyond that margin nothing can be visible.
     const std::int64_t margin = font.pixelSize() + 2;
-    if (!image_.isNull() && dx - margin < image_.width() && dx + width + margin > 0 &&
-        dy - margin < image_.height() && dy + height + margin > 0) {
+    if (!image_.isNull() && dx - margin < image_.width() && dx + width + margin > 0 && dy - margin < image_.height()
+        && dy + height + margin > 0) {
         if (TextBackground == TTextBackground::Opaque && Brush.Style == TBrushStyle::bsSolid)
             fillDeviceRect(dx, dy, dx + width, dy + height, toQRgb(Brush.Color));
         QPainter painter(&image_);
@@ -417,7 +442,7 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text)
         painter.setPen(QColor(toQRgb(Font.Color)));
         painter.drawText(QPoint(static_cast<int>(dx), static_cast<int>(dy + metrics.ascent())), text);
     }
-    penPos_ = TPoint{wrap32(std::int64_t{x} + width), y};
+    penPos_ = TPoint { wrap32(std::int64_t { x } + width), y };
     changed();
 }
 
@@ -436,14 +461,16 @@ void TCanvas::StretchDraw(const TRect& r, const QImage& picture)
     const std::int64_t vb = std::min<std::int64_t>(t + h, image_.height());
     if (vl >= vr || vt >= vb)
         return;
-    const QRect visible(static_cast<int>(vl), static_cast<int>(vt), static_cast<int>(vr - vl), static_cast<int>(vb - vt));
-    if (w == picture.width() && h == picture.height() && picture.format() == QImage::Format_RGB32 &&
-        image_.format() == QImage::Format_RGB32) {
+    const QRect visible(
+        static_cast<int>(vl), static_cast<int>(vt), static_cast<int>(vr - vl), static_cast<int>(vb - vt));
+    if (w == picture.width() && h == picture.height() && picture.format() == QImage::Format_RGB32
+        && image_.format() == QImage::Format_RGB32) {
         // Opaque pixels of one format, unscaled: a copy of rows, as the painter would make.
         const auto bytes = static_cast<std::size_t>(visible.width()) * 4;
         for (int y = visible.top(); y <= visible.bottom(); ++y)
-            std::memcpy(image_.scanLine(y) + std::size_t{4} * static_cast<std::size_t>(visible.left()),
-                        picture.constScanLine(static_cast<int>(y - t)) + std::size_t{4} * static_cast<std::size_t>(vl - l), bytes);
+            std::memcpy(image_.scanLine(y) + std::size_t { 4 } * static_cast<std::size_t>(visible.left()),
+                picture.constScanLine(static_cast<int>(y - t)) + std::size_t { 4 } * static_cast<std::size_t>(vl - l),
+                bytes);
         changed();
         return;
     }
@@ -451,10 +478,10 @@ void TCanvas::StretchDraw(const TRect& r, const QImage& picture)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (w == picture.width() && h == picture.height()) {
         painter.drawImage(visible.topLeft(), picture, visible.translated(static_cast<int>(-l), static_cast<int>(-t)));
-    } else if (w <= (std::int64_t{1} << 24) / h) {
+    } else if (w <= (std::int64_t { 1 } << 24) / h) {
         // Scaled as a whole with filtering, so that a thumbnail keeps its detail.
-        const QImage scaled = picture.scaled(static_cast<int>(w), static_cast<int>(h), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
+        const QImage scaled
+            = picture.scaled(static_cast<int>(w), static_cast<int>(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(visible.topLeft(), scaled, visible.translated(static_cast<int>(-l), static_cast<int>(-t)));
     } else {
         // Too large to scale as a whole: each visible pixel takes the nearest source pixel.

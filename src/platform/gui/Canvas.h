@@ -114,8 +114,8 @@ private:
     void changed() const;
     void fillDeviceRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, QRgb rgb);
     void drawSegment(TPoint from, TPoint to, QRgb rgb, std::int32_t width);
-    std::int64_t deviceX(std::int32_t x) const { return std::int64_t{x} - originX_; }
-    std::int64_t deviceY(std::int32_t y) const { return std::int64_t{y} - originY_; }
+    std::int64_t deviceX(std::int32_t x) const { return std::int64_t { x } - originX_; }
+    std::int64_t deviceY(std::int32_t y) const { return std::int64_t { y } - originY_; }
     std::int32_t penWidth() const { return Pen.Width < 1 ? 1 : Pen.Width; }
 
     QImage noImage_; // the target of a painter-backed canvas's image_, never drawn on

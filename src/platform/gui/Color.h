@@ -61,22 +61,37 @@ constexpr TColor clMenuBar = clSystemColor | 30;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-constexpr bool isSystemColor(TColor c) { return (c & 0x80000000u) != 0; }
+constexpr bool isSystemColor(TColor c)
+{
+    return (c & 0x80000000u) != 0;
+}
 
 // A system colour becomes the plain colour the application's palette currently gives
 // it (black for an unknown index); any other value is returned unchanged.
 TColor ColorToRGB(TColor color);
 
-constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
-constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+constexpr std::uint8_t GetRValue(TColor c)
+{
+    return static_cast<std::uint8_t>(c & 0xFF);
+}
+constexpr std::uint8_t GetGValue(TColor c)
+{
+    return static_cast<std::uint8_t>((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t GetBValue(TColor c)
+{
+    return static_cast<std::uint8_t>((c >> 16) & 0xFF);
+}
 constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
+    return TColor { r } | (TColor { g } << 8) | (TColor { b } << 16);
 }
 
 // Conversions to and from Qt's 0xAARRGGBB; system colours are resolved first.
 QRgb toQRgb(TColor color);
-constexpr TColor fromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+constexpr TColor fromQRgb(QRgb rgb)
+{
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
 
 } // namespace platform

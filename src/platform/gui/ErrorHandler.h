@@ -34,8 +34,7 @@ public:
 // exception support, so an error unwinding through their frames would skip every
 // destructor there (leaking, and leaving their state half changed); our widgets emit
 // their signals through this, so that nothing a slot throws reaches those frames.
-template <typename Handler>
-void guarded(Handler&& handler)
+template <typename Handler> void guarded(Handler&& handler)
 {
     try {
         handler();
@@ -49,8 +48,8 @@ void guarded(Handler&& handler)
 template <typename Receiver, typename Sender, typename Signal>
 QMetaObject::Connection onEvent(Receiver* receiver, const Sender* sender, Signal signal, void (Receiver::*handler)())
 {
-    return QObject::connect(sender, signal, receiver,
-                            [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
+    return QObject::connect(
+        sender, signal, receiver, [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
 }
 
 } // namespace platform

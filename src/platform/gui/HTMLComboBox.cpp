@@ -5,11 +5,11 @@
 #include "platform/gui/HtmlMarkup.h"
 
 #include <QAbstractItemView>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyledItemDelegate>
 #include <QStyleOption>
-#include <QLinearGradient>
+#include <QStyledItemDelegate>
 
 namespace platform {
 
@@ -20,7 +20,7 @@ constexpr int arrowWidth = 17;
 
 markup::Options optionsFor(const QWidget* widget, const QFont& font)
 {
-    return {font, widget->palette().color(QPalette::Text), QColor(0, 0, 255), 0};
+    return { font, widget->palette().color(QPalette::Text), QColor(0, 0, 255), 0 };
 }
 
 // Draws each item's mark-up; the selected row gets a light highlight so the item's own
@@ -36,8 +36,8 @@ public:
         painter->fillRect(option.rect, selected ? QColor(0xCC, 0xE4, 0xFA) : option.palette.color(QPalette::Base));
         const markup::Layout layout
             = markup::layOut(index.data(Qt::DisplayRole).toString(), optionsFor(option.widget, option.font));
-        const QPoint origin(option.rect.left() + textMargin,
-                            option.rect.top() + (option.rect.height() - layout.size.height()) / 2);
+        const QPoint origin(
+            option.rect.left() + textMargin, option.rect.top() + (option.rect.height() - layout.size.height()) / 2);
         painter->setClipRect(option.rect);
         markup::paint(*painter, layout, origin);
         painter->restore();
@@ -47,15 +47,15 @@ public:
     {
         const markup::Layout layout
             = markup::layOut(index.data(Qt::DisplayRole).toString(), optionsFor(option.widget, option.font));
-        return {layout.size.width() + 2 * textMargin, layout.size.height() + 6};
+        return { layout.size.width() + 2 * textMargin, layout.size.height() + 6 };
     }
 };
 
 // The list drops below the box instead of opening over it around the current item.
 class PopupBelowStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
     {
         if (hint == SH_ComboBox_Popup)
             return 0;
@@ -65,7 +65,8 @@ public:
 
 } // namespace
 
-THTMLComboBox::THTMLComboBox(QWidget* parent) : QComboBox(parent)
+THTMLComboBox::THTMLComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     accessibility::install();
     auto* style = new PopupBelowStyle;
@@ -129,7 +130,7 @@ QSize THTMLComboBox::sizeHint() const
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, markup::layOut(itemText(i), optionsFor(this, font())).size.width());
-    return {widest + 2 * textMargin + arrowWidth + 3, fontMetrics().height() + 6};
+    return { widest + 2 * textMargin + arrowWidth + 3, fontMetrics().height() + 6 };
 }
 
 QSize THTMLComboBox::minimumSizeHint() const
@@ -170,7 +171,7 @@ void THTMLComboBox::paintEvent(QPaintEvent*)
     const markup::Layout layout = markup::layOut(currentText(), optionsFor(this, font()));
     painter.setClipRect(field);
     markup::paint(painter, layout,
-                  QPoint(field.left() + textMargin - 1, field.top() + (field.height() - layout.size.height()) / 2));
+        QPoint(field.left() + textMargin - 1, field.top() + (field.height() - layout.size.height()) / 2));
 }
 
 } // namespace platform

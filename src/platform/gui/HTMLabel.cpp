@@ -8,7 +8,8 @@
 
 namespace platform {
 
-THTMLabel::THTMLabel(QWidget* parent) : LinkWidget(parent)
+THTMLabel::THTMLabel(QWidget* parent)
+    : LinkWidget(parent)
 {
     accessibility::install();
     relayout();
@@ -46,7 +47,7 @@ void THTMLabel::setUrlColor(const QColor& color)
 
 void THTMLabel::relayout()
 {
-    layout_ = markup::layOut(text_, {font(), palette().color(QPalette::WindowText), urlColor_, lineSpacing_});
+    layout_ = markup::layOut(text_, { font(), palette().color(QPalette::WindowText), urlColor_, lineSpacing_ });
     if (autoSize_)
         resize(layout_.size);
     updateGeometry();
@@ -72,7 +73,7 @@ QString THTMLabel::linkAt(QPoint point) const
 
 std::vector<LinkWidget::TextPart> THTMLabel::textParts() const
 {
-    return {{text_, rect(), linksOf(layout_, QPoint(0, 0))}};
+    return { { text_, rect(), linksOf(layout_, QPoint(0, 0)) } };
 }
 
 void THTMLabel::changeEvent(QEvent* event)

@@ -43,7 +43,7 @@ private:
     QString text_;
     int lineSpacing_ = 0;
     bool autoSize_ = true;
-    QColor urlColor_{0, 0, 255};
+    QColor urlColor_ { 0, 0, 255 };
     markup::Layout layout_;
 };
 

@@ -17,13 +17,23 @@ struct NamedColor {
     TColor color;
 };
 
-constexpr std::array namedColors{
-    NamedColor{"black", clBlack}, NamedColor{"maroon", clMaroon}, NamedColor{"green", clGreen},
-    NamedColor{"olive", clOlive}, NamedColor{"navy", clNavy},     NamedColor{"purple", clPurple},
-    NamedColor{"teal", clTeal},   NamedColor{"gray", clGray},     NamedColor{"silver", clSilver},
-    NamedColor{"red", clRed},     NamedColor{"lime", clLime},     NamedColor{"yellow", clYellow},
-    NamedColor{"blue", clBlue},   NamedColor{"fuchsia", clFuchsia}, NamedColor{"aqua", clAqua},
-    NamedColor{"white", clWhite},
+constexpr std::array namedColors {
+    NamedColor { "black", clBlack },
+    NamedColor { "maroon", clMaroon },
+    NamedColor { "green", clGreen },
+    NamedColor { "olive", clOlive },
+    NamedColor { "navy", clNavy },
+    NamedColor { "purple", clPurple },
+    NamedColor { "teal", clTeal },
+    NamedColor { "gray", clGray },
+    NamedColor { "silver", clSilver },
+    NamedColor { "red", clRed },
+    NamedColor { "lime", clLime },
+    NamedColor { "yellow", clYellow },
+    NamedColor { "blue", clBlue },
+    NamedColor { "fuchsia", clFuchsia },
+    NamedColor { "aqua", clAqua },
+    NamedColor { "white", clWhite },
 };
 
 struct Tag {
@@ -58,7 +68,8 @@ bool isNameChar(QChar c)
 // text in one pass from its end, so that parsing stays linear however many '<' it holds.
 class TagEnds {
 public:
-    explicit TagEnds(const QString& s) : text_(s)
+    explicit TagEnds(const QString& s)
+        : text_(s)
     {
         const qsizetype n = s.size();
         // stop_[k]: scanning from k outside quotes, the index of the first '<' or '>', or
@@ -200,14 +211,19 @@ std::optional<Entity> readEntity(const QString& s, qsizetype amp)
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return std::nullopt;
         const char32_t cp = code;
-        return Entity{QString::fromUcs4(&cp, 1), semi + 1};
+        return Entity { QString::fromUcs4(&cp, 1), semi + 1 };
     }
-    static const std::array<std::pair<const char*, char16_t>, 6> names{{
-        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", u'\u00A0'},
-    }};
+    static const std::array<std::pair<const char*, char16_t>, 6> names { {
+        { "amp", u'&' },
+        { "lt", u'<' },
+        { "gt", u'>' },
+        { "quot", u'"' },
+        { "apos", u'\'' },
+        { "nbsp", u'\u00A0' },
+    } };
     for (const auto& [n, ch] : names)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-            return Entity{QString(QChar(ch)), semi + 1};
+            return Entity { QString(QChar(ch)), semi + 1 };
     return std::nullopt;
 }
 
@@ -266,14 +282,14 @@ private:
                 return;
             }
         }
-        items_.push_back({Item::Kind::Text, pending_, 0, bold, color, href_});
+        items_.push_back({ Item::Kind::Text, pending_, 0, bold, color, href_ });
         pending_.clear();
     }
 
     void lineBreak()
     {
         flush();
-        items_.push_back({Item::Kind::LineBreak, {}, 0, false, {}, {}});
+        items_.push_back({ Item::Kind::LineBreak, {}, 0, false, {}, {} });
     }
 
     void apply(const Tag& tag)
@@ -297,7 +313,7 @@ private:
             bool ok = false;
             const int px = text.trimmed().toInt(&ok);
             if (ok)
-                items_.push_back({Item::Kind::Indent, {}, std::clamp(px, 0, 32767), false, {}, {}});
+                items_.push_back({ Item::Kind::Indent, {}, std::clamp(px, 0, 32767), false, {}, {} });
         }
     }
 
@@ -369,7 +385,8 @@ Layout layOut(const std::vector<Item>& items, const Options& options)
             const QColor color = item.color.isValid() ? item.color
                 : item.href.isEmpty()                 ? options.textColor
                                                       : options.linkColor;
-            layout.fragments.push_back({QRect(x, top, advance, lineHeight), top + ascent, item.text, font, color, item.href});
+            layout.fragments.push_back(
+                { QRect(x, top, advance, lineHeight), top + ascent, item.text, font, color, item.href });
             x += advance;
             break;
         }

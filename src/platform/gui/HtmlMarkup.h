@@ -23,11 +23,11 @@ namespace platform::markup {
 struct Item {
     enum class Kind { Text, LineBreak, Indent };
     Kind kind = Kind::Text;
-    QString text;   // Text only
+    QString text; // Text only
     int indent = 0; // Indent: pixels from the left edge
     bool bold = false;
-    QColor color;   // invalid: the control's text colour
-    QString href;   // non-empty inside a link
+    QColor color; // invalid: the control's text colour
+    QString href; // non-empty inside a link
 };
 
 // Mark-up into items; adjacent text of the same style is merged into one item.
@@ -65,7 +65,10 @@ struct Layout {
 // Places the items on lines: each line as high as the font, lineSpacing pixels between
 // lines; an indent moves the pen to its position unless the line already reaches past it.
 Layout layOut(const std::vector<Item>& items, const Options& options);
-inline Layout layOut(const QString& markup, const Options& options) { return layOut(parse(markup), options); }
+inline Layout layOut(const QString& markup, const Options& options)
+{
+    return layOut(parse(markup), options);
+}
 
 // The link under a point of the layout's coordinates; empty when there is none.
 QString linkAt(const Layout& layout, QPoint point);

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-LinkWidget::LinkWidget(QWidget* parent) : QWidget(parent)
+LinkWidget::LinkWidget(QWidget* parent)
+    : QWidget(parent)
 {
     // Moves without a pressed button must arrive too, for the hand over a link.
     setMouseTracking(true);
@@ -42,7 +43,7 @@ std::vector<LinkWidget::LinkArea> LinkWidget::linksOf(const markup::Layout& layo
                 links.back().text += f.text;
                 links.back().rect |= f.rect.translated(origin);
             } else {
-                links.push_back({f.text, f.href, f.rect.translated(origin)});
+                links.push_back({ f.text, f.href, f.rect.translated(origin) });
             }
         }
         previous = &f;

@@ -15,7 +15,8 @@ constexpr int textIndent = 6;
 
 } // namespace
 
-TAdvOfficeStatusBar::TAdvOfficeStatusBar(QWidget* parent) : LinkWidget(parent)
+TAdvOfficeStatusBar::TAdvOfficeStatusBar(QWidget* parent)
+    : LinkWidget(parent)
 {
     accessibility::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -23,7 +24,7 @@ TAdvOfficeStatusBar::TAdvOfficeStatusBar(QWidget* parent) : LinkWidget(parent)
 
 int TAdvOfficeStatusBar::addPanel(int width, const QString& markup)
 {
-    Panel panel{std::max(0, width), markup, {}};
+    Panel panel { std::max(0, width), markup, {} };
     relayout(panel);
     panels_.push_back(std::move(panel));
     update();
@@ -71,16 +72,16 @@ void TAdvOfficeStatusBar::setBarStyle(Style style)
 TAdvOfficeStatusBar::Look TAdvOfficeStatusBar::look() const
 {
     if (style_ == Style::Obsidian)
-        return {QColor(0x5A, 0x5E, 0x64), QColor(0x2B, 0x2D, 0x31), QColor(0x1A, 0x1B, 0x1D),
-                QColor(0x78, 0x7C, 0x82), QColor(Qt::white), QColor(Qt::white)};
-    return {QColor(0xE3, 0xEF, 0xFF), QColor(0xB9, 0xD3, 0xF2), QColor(0x8D, 0xAE, 0xD9),
-            QColor(Qt::white), QColor(0x15, 0x42, 0x8B), QColor(0x00, 0x33, 0xCC)};
+        return { QColor(0x5A, 0x5E, 0x64), QColor(0x2B, 0x2D, 0x31), QColor(0x1A, 0x1B, 0x1D), QColor(0x78, 0x7C, 0x82),
+            QColor(Qt::white), QColor(Qt::white) };
+    return { QColor(0xE3, 0xEF, 0xFF), QColor(0xB9, 0xD3, 0xF2), QColor(0x8D, 0xAE, 0xD9), QColor(Qt::white),
+        QColor(0x15, 0x42, 0x8B), QColor(0x00, 0x33, 0xCC) };
 }
 
 void TAdvOfficeStatusBar::relayout(Panel& panel) const
 {
     const Look l = look();
-    panel.layout = markup::layOut(panel.text, {font(), l.text, l.link, 0});
+    panel.layout = markup::layOut(panel.text, { font(), l.text, l.link, 0 });
 }
 
 QPoint TAdvOfficeStatusBar::textOrigin(int index) const
@@ -105,7 +106,7 @@ std::vector<LinkWidget::TextPart> TAdvOfficeStatusBar::textParts() const
     std::vector<TextPart> parts;
     for (int i = 0; i < panelCount(); ++i) {
         const Panel& panel = panels_[static_cast<size_t>(i)];
-        parts.push_back({panel.text, panelRect(i), linksOf(panel.layout, textOrigin(i))});
+        parts.push_back({ panel.text, panelRect(i), linksOf(panel.layout, textOrigin(i)) });
     }
     return parts;
 }

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-TImage::TImage(QWidget* parent) : QWidget(parent)
+TImage::TImage(QWidget* parent)
+    : QWidget(parent)
 {
     accessibility::install();
 }

@@ -4,7 +4,10 @@
 
 namespace platform {
 
-TShape::TShape(QWidget* parent) : QWidget(parent) {}
+TShape::TShape(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void TShape::setPen(const QPen& pen)
 {

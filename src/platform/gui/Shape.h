@@ -22,8 +22,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPen pen_{Qt::black, 1};
-    QBrush brush_{Qt::white};
+    QPen pen_ { Qt::black, 1 };
+    QBrush brush_ { Qt::white };
 };
 
 } // namespace platform

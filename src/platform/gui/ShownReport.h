@@ -13,7 +13,8 @@ namespace platform {
 // the user first sees it. Does nothing otherwise.
 class ShownReport : public QObject {
 public:
-    explicit ShownReport(QWidget& window) : QObject(&window)
+    explicit ShownReport(QWidget& window)
+        : QObject(&window)
     {
         if (qEnvironmentVariableIsSet("OEE_REPORT_SHOWN"))
             window.installEventFilter(this);

@@ -30,12 +30,13 @@ const QColor ink(0x2B, 0x2F, 0x36);
 QPointF polar(double radius, double degrees)
 {
     const double rad = degrees * M_PI / 180.0;
-    return {radius * std::cos(rad), -radius * std::sin(rad)};
+    return { radius * std::cos(rad), -radius * std::sin(rad) };
 }
 
 } // namespace
 
-TAdvSmoothGauge::TAdvSmoothGauge(QWidget* parent) : QWidget(parent)
+TAdvSmoothGauge::TAdvSmoothGauge(QWidget* parent)
+    : QWidget(parent)
 {
     accessibility::install();
 }
@@ -157,7 +158,8 @@ void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
     const struct {
         double from, to;
         QColor color;
-    } zones[] = {{minimum, face.zoneLow, red}, {face.zoneLow, face.zoneHigh, yellow}, {face.zoneHigh, maximum, green}};
+    } zones[] = { { minimum, face.zoneLow, red }, { face.zoneLow, face.zoneHigh, yellow },
+        { face.zoneHigh, maximum, green } };
     for (const auto& z : zones) {
         const double from = std::clamp(z.from, minimum, bandEnd);
         const double to = std::clamp(z.to, minimum, bandEnd);

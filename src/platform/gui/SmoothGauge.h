@@ -69,7 +69,7 @@ public:
 
     TGaugeFace face() const { return face_; }
 
-    QSize sizeHint() const override { return {179, 179}; }
+    QSize sizeHint() const override { return { 179, 179 }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,13 +3,13 @@
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 
 namespace platform {
 
-TSpinEdit::TSpinEdit(QWidget* parent) : SpinEditBase(parent)
+TSpinEdit::TSpinEdit(QWidget* parent)
+    : SpinEditBase(parent)
 {
     setText(QStringLiteral("0"));
 }
@@ -39,7 +39,7 @@ void TSpinEdit::setValue(std::int64_t value)
 
 void TSpinEdit::stepBy(int steps)
 {
-    setValue(std::int64_t{value()} + std::int64_t{steps} * increment_);
+    setValue(std::int64_t { value() } + std::int64_t { steps } * increment_);
 }
 
 void TSpinEdit::applyRange()
@@ -56,7 +56,8 @@ bool TSpinEdit::acceptsChar(QChar c) const
 
 QString TSpinEdit::widestText() const
 {
-    return QString::number(std::max({std::abs(std::int64_t{min_}), std::abs(std::int64_t{max_}), std::int64_t{9999}}));
+    return QString::number(
+        std::max({ std::abs(std::int64_t { min_ }), std::abs(std::int64_t { max_ }), std::int64_t { 9999 } }));
 }
 
 } // namespace platform

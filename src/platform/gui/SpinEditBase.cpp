@@ -15,7 +15,8 @@
 
 namespace platform {
 
-SpinEditBase::SpinEditBase(QWidget* parent) : QAbstractSpinBox(parent)
+SpinEditBase::SpinEditBase(QWidget* parent)
+    : QAbstractSpinBox(parent)
 {
     accessibility::install();
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { guarded([this] { Q_EMIT changed(); }); });
