@@ -38,6 +38,11 @@ int AnsiCompareText(const QString& a, const QString& b)
     return collator(Qt::CaseInsensitive).compare(a, b);
 }
 
+QCollatorSortKey AnsiTextSortKey(const QString& s)
+{
+    return collator(Qt::CaseInsensitive).sortKey(s);
+}
+
 int AnsiCompareStr(const QString& a, const QString& b)
 {
     return collator(Qt::CaseSensitive).compare(a, b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 
 // Comparison of texts by the rules of the user's locale (the default QLocale): the order
@@ -9,6 +10,11 @@ namespace platform {
 
 // Letters compared without regard to case: "a" and "A" are equal, "a" and "ą" are not.
 int AnsiCompareText(const QString& a, const QString& b);
+// A key of `s` for AnsiCompareText's order: two keys compare in one pass over their
+// bytes, which pays off when each text takes part in many comparisons. The keys follow
+// the collator's own order only where the collator says so (not for the C locale, whose
+// keys keep the case), so a caller checks its result against AnsiCompareText.
+QCollatorSortKey AnsiTextSortKey(const QString& s);
 // Letters compared with their case.
 int AnsiCompareStr(const QString& a, const QString& b);
 

@@ -180,14 +180,20 @@ void TestStrings::sortRemoveDuplicate_data()
     QTest::addColumn<QStringList>("strings");
     QTest::addColumn<QStringList>("sorted");
     QTest::addColumn<QList<int>>("objects");
+    QTest::addColumn<QLocale>("locale");
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
     QTest::newRow("first of equal strings stays")
-        << QStringList { "b", "A", "a", "B" } << QStringList { "A", "b" } << QList<int> { 1, 0 };
+        << QStringList { "b", "A", "a", "B" } << QStringList { "A", "b" } << QList<int> { 1, 0 } << polish;
     QTest::newRow("diacritics are not duplicates")
         << QStringList { "żaba", "zebra", "Źródło", "ZEBRA", "ąb", "ab" }
-        << QStringList { "ab", "ąb", "zebra", "Źródło", "żaba" } << QList<int> { 5, 4, 1, 2, 0 };
+        << QStringList { "ab", "ąb", "zebra", "Źródło", "żaba" } << QList<int> { 5, 4, 1, 2, 0 } << polish;
     QTest::newRow("empty strings collapse")
-        << QStringList { "", "x", "" } << QStringList { "", "x" } << QList<int> { 0, 1 };
-    QTest::newRow("empty list") << QStringList {} << QStringList {} << QList<int> {};
+        << QStringList { "", "x", "" } << QStringList { "", "x" } << QList<int> { 0, 1 } << polish;
+    QTest::newRow("empty list") << QStringList {} << QStringList {} << QList<int> {} << polish;
+    // The C locale's collation keys keep the case, so its comparison has the last word.
+    QTest::newRow("C locale ignores case too")
+        << QStringList { "b", "a", "B", "ą", "A" } << QStringList { "a", "b", "ą" } << QList<int> { 1, 0, 3 }
+        << QLocale::c();
 }
 
 void TestStrings::sortRemoveDuplicate()
@@ -195,6 +201,8 @@ void TestStrings::sortRemoveDuplicate()
     QFETCH(QStringList, strings);
     QFETCH(QStringList, sorted);
     QFETCH(QList<int>, objects);
+    QFETCH(QLocale, locale);
+    const LocaleGuard guard(locale);
     TStringList list = listOf(strings);
     TmyStr::SL_Sort_RemoveDuplicate(list);
     QCOMPARE(list.toStringList(), sorted);
