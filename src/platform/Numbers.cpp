@@ -12,8 +12,15 @@ namespace {
 // 2^63 as an extended value: every finite value strictly below it converts to int64.
 constexpr extended two63 = 9223372036854775808.0L;
 
+// 2^52: below it every double is exact to a half, and every integer is a double.
+constexpr extended two52 = 4503599627370496.0L;
+
 std::int64_t checkedToInt64(extended integral)
 {
+    // Converting an extended value to an integer switches the x87 rounding mode twice, which
+    // stalls the pipeline; an integral value below 2^52 converts exactly through a double.
+    if (std::fabs(integral) < two52)
+        return static_cast<std::int64_t>(static_cast<double>(integral));
     if (std::isnan(integral) || integral >= two63 || integral < -two63)
         throw EInvalidOp();
     return static_cast<std::int64_t>(integral);
@@ -42,6 +49,14 @@ std::int64_t RoundSaturated(extended x)
 
 std::int64_t Trunc(extended x)
 {
+    if (std::fabs(x) < two52) {
+        // The nearest double lies on the same side of every integer as x, or on the integer
+        // itself; only that last case, past x, needs a step back toward zero.
+        const auto t = static_cast<std::int64_t>(static_cast<double>(x));
+        if (x >= 0)
+            return static_cast<extended>(t) > x ? t - 1 : t;
+        return static_cast<extended>(t) < x ? t + 1 : t;
+    }
     return checkedToInt64(std::truncl(x));
 }
 

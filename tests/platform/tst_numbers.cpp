@@ -64,6 +64,10 @@ void TestRuntime::roundAndTruncRejectNonNumbers()
     QVERIFY_THROWS_EXCEPTION(EInvalidOp, Round(1e19L));
     QVERIFY_THROWS_EXCEPTION(EInvalidOp, Trunc(-INFINITY));
     QCOMPARE(Round(-9223372036854775808.0L), INT64_MIN);
+    // Values a double cannot tell from the next integer still truncate toward zero.
+    QCOMPARE(Trunc(2.99999999999999999L), 2);
+    QCOMPARE(Trunc(-2.99999999999999999L), -2);
+    QCOMPARE(Trunc(4503599627370495.75L), 4503599627370495);
     // The 32-bit variant wraps the way a 32-bit assignment does.
     QCOMPARE(Round32(2147483648.0L), INT32_MIN);
 }
