@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void originShiftsEveryOperation();
     void fontSizeIsInPointsAt96Dpi();
     void textBackgroundOpaqueOrTransparent();
+    void textSetsThePixelsThePainterSets_data();
+    void textSetsThePixelsThePainterSets();
     void stretchDrawCopiesOneToOneOrScales();
     void bitmapKeepsContentAndOffers24BitRows();
     void picturesThatAreNotPicturesFailToLoad();
@@ -454,6 +457,54 @@ void TestCanvas::textBackgroundOpaqueOrTransparent()
     transparent.canvas().Font.Color = clBlack;
     transparent.canvas().TextOut(3, 4, text);
     QCOMPARE(transparent.drawn(), glyphs);
+}
+
+void TestCanvas::textSetsThePixelsThePainterSets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<QPoint>("at");
+    const QString tag = QStringLiteral("JAKOŚĆ: 97,78% gjy");
+    QTest::newRow("plain") << tag << false << false << QPoint(4, 3);
+    QTest::newRow("bold, same text") << tag << true << false << QPoint(4, 3);
+    QTest::newRow("underlined") << tag << false << true << QPoint(4, 3);
+    QTest::newRow("cut at the top left") << tag << true << false << QPoint(-13, -6);
+    QTest::newRow("cut at the bottom right") << tag << false << true << QPoint(150, 22);
+}
+
+// The canvas keeps each text's pixels once drawn; whatever it draws from them, in any
+// colour and place, must be what a painter draws.
+void TestCanvas::textSetsThePixelsThePainterSets()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(bool, underline);
+    QFETCH(QPoint, at);
+    TFont font;
+    font.Size = 9;
+    font.Bold = bold;
+    font.Underline = underline;
+    for (const TColor colour : { clBlack, clRed }) {
+        QImage expected(200, 30, QImage::Format_RGB32);
+        expected.fill(toQRgb(background));
+        {
+            QPainter painter(&expected);
+            painter.setFont(font.toQFont());
+            painter.setPen(QColor(toQRgb(colour)));
+            painter.drawText(at + QPoint(0, QFontMetrics(font.toQFont()).ascent()), text);
+        }
+        const QImage drawn = drawnOn(
+            [&](TCanvas& c) {
+                c.Font = font;
+                c.Font.Color = colour;
+                c.TextBackground = TTextBackground::Transparent;
+                c.TextOut(at.x(), at.y(), text);
+            },
+            200, 30);
+        QVERIFY(drawn != drawnOn([](TCanvas&) {}, 200, 30));
+        QCOMPARE(drawn, expected);
+    }
 }
 
 void TestCanvas::stretchDrawCopiesOneToOneOrScales()

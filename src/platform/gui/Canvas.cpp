@@ -5,8 +5,8 @@
 #include "platform/gui/EllipseRows.h"
 #include "platform/gui/JpegImage.h"
 #include "platform/gui/PainterSurface.h"
+#include "platform/gui/TextStamp.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -412,35 +412,47 @@ void TCanvas::SetPixels(std::int32_t x, std::int32_t y, TColor color)
 std::int32_t TCanvas::TextHeight(const QString& text) const
 {
     Q_UNUSED(text);
-    return QFontMetrics(Font.toQFont()).height();
+    return textCellHeight(Font);
 }
 
 std::int32_t TCanvas::TextWidth(const QString& text) const
 {
-    return QFontMetrics(Font.toQFont()).horizontalAdvance(text);
+    return TextStamp::of(Font, text).width();
 }
 
 void TCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text)
 {
-    const QFont font = Font.toQFont();
-    const QFontMetrics metrics(font);
-    const std::int64_t width = metrics.horizontalAdvance(text), height = metrics.height();
+    const TextStamp& stamp = TextStamp::of(Font, text);
+    const std::int64_t width = stamp.width(), height = stamp.height();
     const std::int64_t dx = deviceX(x), dy = deviceY(y);
     if (surface_) {
         const bool opaque = TextBackground == TTextBackground::Opaque && Brush.Style == TBrushStyle::bsSolid;
-        surface_->text(
-            dx, dy, text, font, toQRgb(Font.Color), opaque ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
+        surface_->text(dx, dy, text, stamp.font(), toQRgb(Font.Color),
+            opaque ? std::optional<QRgb>(toQRgb(Brush.Color)) : std::nullopt);
     }
     // Glyphs may overhang their cell a little; beyond that margin nothing can be visible.
-    const std::int64_t margin = font.pixelSize() + 2;
+    const std::int64_t margin = stamp.font().pixelSize() + 2;
     if (!image_.isNull() && dx - margin < image_.width() && dx + width + margin > 0 && dy - margin < image_.height()
         && dy + height + margin > 0) {
         if (TextBackground == TTextBackground::Opaque && Brush.Style == TBrushStyle::bsSolid)
             fillDeviceRect(dx, dy, dx + width, dy + height, toQRgb(Brush.Color));
-        QPainter painter(&image_);
-        painter.setFont(font);
-        painter.setPen(QColor(toQRgb(Font.Color)));
-        painter.drawText(QPoint(static_cast<int>(dx), static_cast<int>(dy + metrics.ascent())), text);
+        const PixelWriter writer(image_, toQRgb(Font.Color));
+        if (writer.isXrgb32() && stamp.runs()) {
+            // Without antialiasing the glyphs set whole pixels to the pen's colour, as
+            // the stamp's runs record them.
+            for (const TextStamp::Run& run : *stamp.runs()) {
+                const std::int64_t row = dy + run.y;
+                const std::int64_t x0 = std::max<std::int64_t>(dx + run.x0, 0);
+                const std::int64_t x1 = std::min<std::int64_t>(dx + run.x1, image_.width());
+                if (row >= 0 && row < image_.height() && x0 < x1)
+                    writer.span(static_cast<int>(row), static_cast<int>(x0), static_cast<int>(x1));
+            }
+        } else {
+            QPainter painter(&image_);
+            painter.setFont(stamp.font());
+            painter.setPen(QColor(toQRgb(Font.Color)));
+            painter.drawText(QPoint(static_cast<int>(dx), static_cast<int>(dy + stamp.ascent())), text);
+        }
     }
     penPos_ = TPoint { wrap32(std::int64_t { x } + width), y };
     changed();
