@@ -266,10 +266,11 @@ private:
         for (std::int64_t i = 0; i <= n; ++i) {
             cv_.Brush.Color = steps.truncated(i);
             const std::int64_t a = i * band, b = i * band + band;
+            // The last band may pass the far edge; nothing is drawn beyond it.
             if (vertical)
-                cv_.FillRect(TRect { clip32(a), 0, clip32(b), h_ });
+                cv_.FillRect(TRect { clip32(a), 0, clip32(std::min<std::int64_t>(b, w_)), h_ });
             else
-                cv_.FillRect(TRect { 0, clip32(a), w_, clip32(b) });
+                cv_.FillRect(TRect { 0, clip32(a), w_, clip32(std::min<std::int64_t>(b, h_)) });
         }
     }
 
@@ -447,6 +448,48 @@ void drawGradient(platform::TCanvas& cv, platform::TBitmap* picture, std::int32_
     }
 }
 
+// Whether the style covers its rectangle with plain fills cut to it, which an image canvas
+// of the formats a bitmap has takes directly, without an off-screen picture.
+bool fillsDirectly(const platform::TCanvas& can, TColor c1, TColor c2, TGradientStyle style)
+{
+    const QImage::Format format = can.ImageFormat();
+    return (format == QImage::Format_RGB32 || format == QImage::Format_BGR888)
+        && (style == TGradientStyle::gsHorizontal1 || style == TGradientStyle::gsVertical1
+            || platform::ColorToRGB(c1) == platform::ColorToRGB(c2));
+}
+
+// Draws on `can` as on a fresh canvas whose logical (0, 0) is `corner`: the default pen
+// and brush and the shifted origin, all given back at the end.
+class FreshCanvasAt {
+public:
+    FreshCanvasAt(platform::TCanvas& can, platform::TPoint corner, platform::TPoint origin)
+        : can_(can)
+        , pen_(can.Pen)
+        , brush_(can.Brush)
+        , origin_(origin)
+        , batch_(can)
+    {
+        can_.Pen = {};
+        can_.Brush = {};
+        can_.SetOrigin(clip32(std::int64_t { origin.X } - corner.X), clip32(std::int64_t { origin.Y } - corner.Y));
+    }
+    ~FreshCanvasAt()
+    {
+        can_.Pen = pen_;
+        can_.Brush = brush_;
+        can_.SetOrigin(origin_.X, origin_.Y);
+    }
+    FreshCanvasAt(const FreshCanvasAt&) = delete;
+    FreshCanvasAt& operator=(const FreshCanvasAt&) = delete;
+
+private:
+    platform::TCanvas& can_;
+    platform::TPen pen_;
+    platform::TBrush brush_;
+    platform::TPoint origin_;
+    platform::TCanvas::ChangeBatch batch_;
+};
+
 } // namespace
 
 void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, TColor ColTo, TGradientStyle Style)
@@ -465,6 +508,14 @@ void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, 
     const TRect clip = can.ClipRect();
     const TRect visible { std::max(r.Left, clip.Left), std::max(r.Top, clip.Top), std::min(r.Right, clip.Right),
         std::min(r.Bottom, clip.Bottom) };
+    // The shifted origin must stay in 32 bits, as the off-screen picture's does.
+    const auto fits = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!visible.IsEmpty() && fillsDirectly(can, ColFrom, ColTo, Style) && fits(std::int64_t { clip.Left } - r.Left)
+        && fits(std::int64_t { clip.Top } - r.Top)) {
+        const FreshCanvasAt area(can, { r.Left, r.Top }, { clip.Left, clip.Top });
+        drawGradient(can, nullptr, w, h, ColFrom, ColTo, Style);
+        return;
+    }
     platform::TBitmap image;
     if (!visible.IsEmpty())
         image.SetSize(static_cast<std::int32_t>(visible.Width()), static_cast<std::int32_t>(visible.Height()));

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void textSetsThePixelsThePainterSets_data();
     void textSetsThePixelsThePainterSets();
     void stretchDrawCopiesOneToOneOrScales();
+    void changesInABatchAreAnnouncedOnce();
     void bitmapKeepsContentAndOffers24BitRows();
     void picturesThatAreNotPicturesFailToLoad();
     void pictureControlCreatesAWhitePictureOfItsSize();
@@ -505,6 +506,30 @@ void TestCanvas::textSetsThePixelsThePainterSets()
         QVERIFY(drawn != drawnOn([](TCanvas&) {}, 200, 30));
         QCOMPARE(drawn, expected);
     }
+}
+
+void TestCanvas::changesInABatchAreAnnouncedOnce()
+{
+    Sheet sheet;
+    int announced = 0;
+    sheet.canvas().SetOnChange([&] { ++announced; });
+    {
+        const TCanvas::ChangeBatch outer(sheet.canvas());
+        {
+            const TCanvas::ChangeBatch inner(sheet.canvas());
+            sheet.canvas().FillRect(Rect(1, 1, 4, 4));
+            sheet.canvas().TextOut(2, 2, QStringLiteral("x"));
+        }
+        QCOMPARE(announced, 0);
+        sheet.canvas().SetPixels(0, 0, clRed);
+    }
+    QCOMPARE(announced, 1);
+    {
+        const TCanvas::ChangeBatch nothingDrawn(sheet.canvas());
+    }
+    QCOMPARE(announced, 1);
+    sheet.canvas().SetPixels(0, 0, clRed);
+    QCOMPARE(announced, 2);
 }
 
 void TestCanvas::stretchDrawCopiesOneToOneOrScales()

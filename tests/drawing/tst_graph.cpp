@@ -126,6 +126,7 @@ private Q_SLOTS:
     void emptyRectanglesFailOrDrawNothing_data();
     void emptyRectanglesFailOrDrawNothing();
     void gradientXYFramesAndLeavesAWhiteBrush();
+    void gradientLeavesTheCanvasSettingsAlone();
     void everyStyleKeepsItsPixels_data();
     void everyStyleKeepsItsPixels();
 
@@ -489,6 +490,25 @@ void TestGraph::gradientXYFramesAndLeavesAWhiteBrush()
     }
     QCOMPARE(sheet.at(6, 5), RGB(230, 230, 0)); // row 1 of 17 from 229 to 255
     QCOMPARE(sheet.drawnOutside(Rect(5, 4, 30, 21)), 0);
+}
+
+void TestGraph::gradientLeavesTheCanvasSettingsAlone()
+{
+    Sheet sheet(40, 30);
+    TCanvas& c = sheet.canvas();
+    c.SetOrigin(3, -2);
+    c.Pen = { clRed, 3 };
+    c.Brush = { clBlue, TBrushStyle::bsClear };
+    for (int style = 0; style <= static_cast<int>(TGradientStyle::gsTopRight); ++style) {
+        TmyGraph::Gradient(c, Rect(5, 4, 30, 21), clBlack, clWhite, static_cast<TGradientStyle>(style));
+        TmyGraph::Gradient(c, Rect(5, 4, 30, 21), clLime, clLime, static_cast<TGradientStyle>(style));
+        QCOMPARE(c.Pen.Color, clRed);
+        QCOMPARE(c.Pen.Width, 3);
+        QCOMPARE(c.Brush.Color, clBlue);
+        QVERIFY(c.Brush.Style == TBrushStyle::bsClear);
+        QCOMPARE(c.ClipRect().Left, 3);
+        QCOMPARE(c.ClipRect().Top, -2);
+    }
 }
 
 void TestGraph::grayScaleWeights_data()

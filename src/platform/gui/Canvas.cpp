@@ -157,8 +157,24 @@ TCanvas::TCanvas(std::unique_ptr<PainterSurface> surface)
 
 void TCanvas::changed() const
 {
-    if (onChange_)
+    if (batches_ > 0)
+        changedInBatch_ = true;
+    else if (onChange_)
         onChange_();
+}
+
+TCanvas::ChangeBatch::ChangeBatch(TCanvas& canvas)
+    : canvas_(canvas)
+{
+    ++canvas_.batches_;
+}
+
+TCanvas::ChangeBatch::~ChangeBatch()
+{
+    if (--canvas_.batches_ == 0 && canvas_.changedInBatch_) {
+        canvas_.changedInBatch_ = false;
+        canvas_.changed();
+    }
 }
 
 void TCanvas::SetOrigin(std::int32_t x, std::int32_t y)

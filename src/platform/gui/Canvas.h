@@ -101,6 +101,8 @@ public:
     void StretchDraw(const TRect& r, const TJPEGImage& picture);
 
     bool DrawsOnPainter() const { return surface_ != nullptr; }
+    // The format of the image drawn on; QImage::Format_Invalid for a painter-backed canvas.
+    QImage::Format ImageFormat() const { return surface_ ? QImage::Format_Invalid : image_.format(); }
     // For a painter-backed canvas, a canvas on the same painter whose logical (0, 0) lies
     // at r's top-left corner and which draws only inside r and this canvas's area; null
     // for an image canvas. This canvas must not draw while the returned one lives.
@@ -108,6 +110,19 @@ public:
 
     // Called after every operation that may have changed pixels.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    // While one lives, the change callback is held back, and called once at its end when
+    // anything changed: a drawing of many operations announces itself once.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(TCanvas& canvas);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        TCanvas& canvas_;
+    };
 
 private:
     explicit TCanvas(std::unique_ptr<PainterSurface> surface);
@@ -125,6 +140,8 @@ private:
     std::int32_t originY_ = 0;
     TPoint penPos_;
     std::function<void()> onChange_;
+    int batches_ = 0;
+    mutable bool changedInBatch_ = false;
 };
 
 } // namespace platform
