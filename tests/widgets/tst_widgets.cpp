@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 using namespace platform;
@@ -597,6 +600,53 @@ void TestWidgets::gaugeBandShowsTheZones()
     QVERIFY(isYellowish(bandPixel(image, 68)));
     QVERIFY(!isYellowish(bandPixel(image, 80)));
     QVERIFY(!isGreenish(bandPixel(image, 95)));
+}
+
+using GaugeChange = std::function<void(QWidget& host, TAdvSmoothGauge& gauge)>;
+
+void TestWidgets::gaugeRepaintEqualsAFreshDial_data()
+{
+    QTest::addColumn<GaugeChange>("change");
+    QTest::newRow("new value") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.setValue(91.4); });
+    QTest::newRow("value below the range") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.setValue(-20); });
+    QTest::newRow("new zones") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.setZones(40, 60); });
+    QTest::newRow("new band") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.setThreshold(10, 70); });
+    QTest::newRow("new range") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.setRange(0, 250); });
+    QTest::newRow("new title") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.setDialText(u"Jakość"_qs); });
+    QTest::newRow("resized") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.resize(150, 121); });
+    QTest::newRow("moved") << GaugeChange([](QWidget&, TAdvSmoothGauge& g) { g.move(50, 33); });
+    QTest::newRow("new background beneath") << GaugeChange([](QWidget& host, TAdvSmoothGauge& g) {
+        host.setPalette(QPalette(QColor(0x20, 0x40, 0x60)));
+        g.setValue(12.5);
+    });
+}
+
+// The dial on screen after a change equals the dial drawn afresh with paintGauge on the
+// same background at the same place, whatever it kept from its previous paint.
+void TestWidgets::gaugeRepaintEqualsAFreshDial()
+{
+    QFETCH(GaugeChange, change);
+    auto* gauge = new TAdvSmoothGauge(host_.get());
+    gauge->setGeometry(37, 21, 179, 179);
+    gauge->setDialText(u"OEE"_qs);
+    gauge->setValueFormat(u"000.00"_qs);
+    gauge->setValue(53.03);
+    gauge->show();
+    gauge->repaint();
+    change(*host_, *gauge);
+    QApplication::processEvents();
+
+    const QImage screen = host_->screen()->grabWindow(host_->winId()).toImage();
+    QImage fresh(screen.size(), screen.format());
+    fresh.fill(host_->palette().color(QPalette::Window));
+    {
+        QPainter p(&fresh);
+        p.translate(gauge->pos());
+        paintGauge(p, gauge->rect(), gauge->face());
+    }
+    const QRect dial = gauge->geometry();
+    QCOMPARE(screen.copy(dial).convertToFormat(QImage::Format_ARGB32),
+        fresh.copy(dial).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestWidgets::statusBarPanelsAndLinks()

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void gaugeValueText_data();
     void gaugeValueText();
     void gaugeBandShowsTheZones();
+    void gaugeRepaintEqualsAFreshDial_data();
+    void gaugeRepaintEqualsAFreshDial();
 
     void statusBarPanelsAndLinks();
 

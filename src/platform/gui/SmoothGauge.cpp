@@ -3,12 +3,14 @@
 #include "platform/NumberFormat.h"
 #include "platform/gui/Accessibility.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -27,10 +29,29 @@ const QColor green(0x2F, 0xA8, 0x4F);
 const QColor worldClass(0x0B, 0x5E, 0x25);
 const QColor ink(0x2B, 0x2F, 0x36);
 
+// The value's window below the hub.
+const QRectF valueWindow(-29, 47, 58, 21);
+
 QPointF polar(double radius, double degrees)
 {
     const double rad = degrees * M_PI / 180.0;
     return { radius * std::cos(rad), -radius * std::sin(rad) };
+}
+
+// Arial in pixels. What it leaves unset (weight when not bold, style, antialiasing, ...)
+// comes from base when given, else from the painter's device as for any font.
+QFont dialFont(int pixelSize, bool bold, const QFont* base = nullptr)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    if (bold)
+        font.setBold(true);
+    if (!base)
+        return font;
+    QFont completed = font.resolve(*base);
+    // Set in full, so that the painter's device adds nothing of its own.
+    completed.setResolveMask(QFont::AllPropertiesResolved);
+    return completed;
 }
 
 } // namespace
@@ -116,7 +137,7 @@ QColor TAdvSmoothGauge::zoneColor(double value) const
 void TAdvSmoothGauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintGauge(p, rect(), face());
+    cache_.paint(p, *this, face());
     // The keyboard focus: a ring in the highlight colour around the bezel.
     if (hasFocus()) {
         const double side = std::min(width(), height());
@@ -129,14 +150,23 @@ void TAdvSmoothGauge::paintEvent(QPaintEvent*)
     }
 }
 
-void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
+namespace {
+
+// Centres the dial's logical circle of radius 100 in the largest square of area.
+void setUpDial(QPainter& p, const QRectF& area)
 {
-    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const double side = std::min(area.width(), area.height());
     p.translate(area.center());
     p.scale(side / 200.0, side / 200.0);
+}
+
+// Everything that stays when only the value changes: bezel, face, zones, scale, the
+// world-class mark, the title and the empty value window. Its texts take what their font
+// leaves unset from base (see dialFont).
+void paintDialFace(QPainter& p, const TGaugeFace& face, const QFont* base = nullptr)
+{
     const double minimum = face.minimum, maximum = face.maximum;
 
     QRadialGradient bezel(QPointF(0, -40), 140);
@@ -172,9 +202,7 @@ void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
     }
 
     // Scale: a major tick and a number every tenth of the range, minor ticks between.
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    p.setFont(font);
+    p.setFont(dialFont(11, false, base));
     for (int i = 0; i <= 50; ++i) {
         const double v = minimum + (maximum - minimum) * i / 50.0;
         const double a = TAdvSmoothGauge::angleFor(v, minimum, maximum);
@@ -199,28 +227,25 @@ void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
         p.fillPath(mark, worldClass);
     }
 
-    QFont title = font;
-    title.setPixelSize(17);
-    title.setBold(true);
-    p.setFont(title);
+    p.setFont(dialFont(17, true, base));
     p.setPen(ink);
     p.drawText(QRectF(-50, 10, 100, 22), Qt::AlignCenter, face.dialText);
 
-    // The value in a dark window, in the colour of its zone.
-    const QRectF window(-29, 47, 58, 21);
     p.setPen(QPen(QColor(0x11, 0x13, 0x16), 1));
     p.setBrush(QColor(0x23, 0x27, 0x2D));
-    p.drawRoundedRect(window, 4, 4);
-    QFont digits = font;
-    digits.setPixelSize(13);
-    digits.setBold(true);
-    p.setFont(digits);
-    p.setPen(face.zoneColor(face.value).lighter(125));
-    p.drawText(window, Qt::AlignCenter, face.valueText());
+    p.drawRoundedRect(valueWindow, 4, 4);
+}
 
-    // Needle and hub.
+// What a new value changes: the value in the window, in the colour of its zone, the needle
+// and the hub (outlined in the pen of the value).
+void paintDialValue(QPainter& p, const TGaugeFace& face)
+{
+    p.setFont(dialFont(13, true));
+    p.setPen(face.zoneColor(face.value).lighter(125));
+    p.drawText(valueWindow, Qt::AlignCenter, face.valueText());
+
     p.save();
-    p.rotate(-TAdvSmoothGauge::angleFor(face.value, minimum, maximum));
+    p.rotate(-TAdvSmoothGauge::angleFor(face.value, face.minimum, face.maximum));
     QPainterPath needle;
     needle.moveTo(-12, -3);
     needle.lineTo(78, -0.8);
@@ -235,7 +260,116 @@ void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
     hub.setColorAt(1, QColor(0x33, 0x38, 0x3F));
     p.setBrush(hub);
     p.drawEllipse(QPointF(0, 0), 7, 7);
+}
+
+} // namespace
+
+void paintGauge(QPainter& p, const QRectF& area, const TGaugeFace& face)
+{
+    p.save();
+    setUpDial(p, area);
+    paintDialFace(p, face);
+    paintDialValue(p, face);
     p.restore();
+}
+
+namespace {
+
+// The image a raster painter draws into, or nullptr for any other device.
+const QImage* rasterTarget(const QPaintEngine* engine)
+{
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    const QPaintDevice* device = engine->paintDevice();
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
+bool sameFaceLayers(const TGaugeFace& a, const TGaugeFace& b)
+{
+    return a.minimum == b.minimum && a.maximum == b.maximum && a.dialText == b.dialText
+        && a.thresholdCenter == b.thresholdCenter && a.thresholdEnd == b.thresholdEnd && a.zoneLow == b.zoneLow
+        && a.zoneHigh == b.zoneHigh;
+}
+
+// Whether the 32-bit image a holds the pixels of b with its top-left corner at from.
+bool samePixels(const QImage& a, QPoint from, const QImage& b)
+{
+    const auto rowBytes = static_cast<size_t>(b.width()) * 4;
+    const auto offset = static_cast<size_t>(from.x()) * 4;
+    for (int y = 0; y < b.height(); ++y) {
+        if (std::memcmp(a.constScanLine(from.y() + y) + offset, b.constScanLine(y), rowBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace& face)
+{
+    const QRect area = widget.rect();
+    const QPaintEngine* engine = p.paintEngine();
+    const QImage* target = rasterTarget(engine);
+    const QTransform transform = p.deviceTransform();
+    const QRect deviceArea = area.translated(qRound(transform.dx()), qRound(transform.dy()));
+    // Only a whole-pixel translation keeps the kept pixels exact when copied back, and only a
+    // repaint of the whole widget has fresh pixels beneath all of it.
+    if (!target || target->depth() != 32 || transform.type() != QTransform::TxTranslate
+        || transform.dx() != deviceArea.x() - area.x() || transform.dy() != deviceArea.y() - area.y()
+        || deviceArea.isEmpty() || !target->rect().contains(deviceArea)
+        || engine->systemClip() != QRegion(deviceArea)) {
+        paintGauge(p, area, face);
+        return;
+    }
+    if (!holds(*target, deviceArea, transform, face))
+        redraw(*target, widget, deviceArea, transform, face);
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), drawn_);
+    p.restore();
+    p.save();
+    setUpDial(p, area);
+    paintDialValue(p, face);
+    p.restore();
+}
+
+void GaugeFaceCache::redraw(const QImage& target, const QWidget& widget, const QRect& deviceArea,
+    const QTransform& transform, const TGaugeFace& face)
+{
+    under_ = target.copy(deviceArea);
+    // The layers are drawn at the very device coordinates of the widget's painter, as the
+    // rasterizer rounds a shape moved by whole pixels a little differently (thin antialiased
+    // lines); only the dial's rectangle of the canvas is ever filled or read.
+    QImage canvas(deviceArea.right() + 1, deviceArea.bottom() + 1, target.format());
+    // The texts' fonts are completed as a painter on the widget completes them: from the
+    // widget's font, at its resolution.
+    canvas.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
+    canvas.setDotsPerMeterY(qRound(widget.logicalDpiY() / 0.0254));
+    const QFont widgetFont = widget.font();
+    // The widget's painter is bounded by the widget's rectangle, and the rasterizer cuts
+    // lines at the bounds a little differently from where nothing bounds them.
+    canvas.paintEngine()->setSystemClip(QRegion(deviceArea));
+    {
+        QPainter layers(&canvas);
+        layers.setCompositionMode(QPainter::CompositionMode_Source);
+        layers.drawImage(deviceArea.topLeft(), under_);
+        layers.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        layers.setTransform(transform);
+        setUpDial(layers, widget.rect());
+        paintDialFace(layers, face, &widgetFont);
+    }
+    drawn_ = canvas.copy(deviceArea);
+    deviceArea_ = deviceArea;
+    transform_ = transform;
+    face_ = face;
+}
+
+bool GaugeFaceCache::holds(
+    const QImage& target, const QRect& deviceArea, const QTransform& transform, const TGaugeFace& face) const
+{
+    return !drawn_.isNull() && deviceArea == deviceArea_ && transform == transform_
+        && target.format() == under_.format() && sameFaceLayers(face, face_)
+        && samePixels(target, deviceArea.topLeft(), under_);
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 class QPainter;
@@ -29,6 +31,30 @@ struct TGaugeFace {
 
 // Draws the dial in the largest square centred in area, as vector shapes and real text.
 void paintGauge(QPainter& painter, const QRectF& area, const TGaugeFace& face);
+
+// Paints a dial on screen as paintGauge does, to the pixel, faster when only the value
+// changed: it keeps the pixels the dial was last drawn over, and those pixels with the
+// unchanging layers (everything up to the empty value window) drawn on them. When the
+// same pixels lie under the same face again, it copies the kept layers and draws only the
+// value, the needle and the hub. Any other painter (printer, PDF, a scaled device) gets
+// paintGauge itself.
+class GaugeFaceCache {
+public:
+    // Paints face over the whole of widget with a painter on it.
+    void paint(QPainter& painter, const QWidget& widget, const TGaugeFace& face);
+
+private:
+    void redraw(const QImage& target, const QWidget& widget, const QRect& deviceArea, const QTransform& transform,
+        const TGaugeFace& face);
+    bool holds(
+        const QImage& target, const QRect& deviceArea, const QTransform& transform, const TGaugeFace& face) const;
+
+    QImage under_;
+    QImage drawn_;
+    QRect deviceArea_;
+    QTransform transform_;
+    TGaugeFace face_;
+};
 
 // Dial gauge. The needle sweeps 270 degrees clockwise from the lower left (minimum) to the
 // lower right (maximum); values outside the range pin it to the ends while the value text
@@ -76,6 +102,7 @@ protected:
 
 private:
     TGaugeFace face_;
+    GaugeFaceCache cache_;
 };
 
 } // namespace platform
