@@ -189,6 +189,36 @@ void TestMarkup::styleReachesFragments()
     QVERIFY(layout.fragments[1].rect.left() == layout.fragments[0].rect.right() + 1);
 }
 
+void TestMarkup::widthsKeptFromAnEarlierLayoutMatchTheFont_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QFont>("beforeFont");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("same text, same font") << u"Cz.Awarii [00:46:00]"_qs << arial(12) << u"Cz.Awarii [00:46:00]"_qs;
+    QTest::newRow("some runs changed") << u"a<b>Cz.Awarii</b> [00:46:00]<br>b"_qs << arial(12)
+                                       << u"a<b>Cz.Awarii</b> [00:45:00]<br>c"_qs;
+    QTest::newRow("the same run now bold") << u"WWW mmm"_qs << arial(12) << u"<b>WWW mmm</b>"_qs;
+    QTest::newRow("the same run in another size") << u"WWW mmm"_qs << arial(20) << u"WWW mmm"_qs;
+}
+
+// A layout that reuses widths of an earlier one equals a layout measured afresh.
+void TestMarkup::widthsKeptFromAnEarlierLayoutMatchTheFont()
+{
+    QFETCH(QString, before);
+    QFETCH(QFont, beforeFont);
+    QFETCH(QString, after);
+    const Options options { arial(12), Qt::black, Qt::blue, 2 };
+    const Layout earlier = layOut(before, Options { beforeFont, Qt::black, Qt::blue, 2 });
+    const Layout fresh = layOut(after, options);
+    const Layout reused = layOut(after, options, &earlier);
+    QCOMPARE(reused.size, fresh.size);
+    QCOMPARE(reused.fragments.size(), fresh.fragments.size());
+    for (size_t i = 0; i < fresh.fragments.size(); ++i) {
+        QCOMPARE(reused.fragments[i].rect, fresh.fragments[i].rect);
+        QCOMPARE(reused.fragments[i].font, fresh.fragments[i].font);
+    }
+}
+
 void TestMarkup::linkAtFindsOnlyLinks()
 {
     const Layout layout = layOut(u"Artykuł  <a href=\"https://example.org/x\">link</a><br>next"_qs,

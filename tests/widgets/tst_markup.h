@@ -14,5 +14,7 @@ private Q_SLOTS:
     void sizeFollowsLinesAndSpacing_data();
     void sizeFollowsLinesAndSpacing();
     void styleReachesFragments();
+    void widthsKeptFromAnEarlierLayoutMatchTheFont_data();
+    void widthsKeptFromAnEarlierLayoutMatchTheFont();
     void linkAtFindsOnlyLinks();
 };

@@ -450,6 +450,24 @@ void TestWidgets::labelIsTransparent()
     QCOMPARE(image.pixelColor(emptyCorner), QColor(0x20, 0x40, 0x60));
 }
 
+// What the window shows after each new text equals the window drawn afresh.
+void TestWidgets::labelShowsEachNewTextOnScreen()
+{
+    auto* label = new THTMLabel(host_.get());
+    label->move(10, 10);
+    label->show();
+    const auto onScreen = [this] {
+        QApplication::processEvents();
+        return host_->screen()->grabWindow(host_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAfresh = [this] { return host_->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (const QString& text : { u"MTTR: <b>00:23:00</b>"_qs, u"MTTR: <b>00:22:30</b>"_qs, u"MTTR: <b>00:22:30</b>"_qs,
+             u"MTBF: <b>04:00:00</b>"_qs }) {
+        label->setHtmlText(text);
+        QCOMPARE(onScreen(), drawnAfresh());
+    }
+}
+
 void TestWidgets::comboSelectionSignalsUserChangesOnly()
 {
     auto* combo = new THTMLComboBox(host_.get());

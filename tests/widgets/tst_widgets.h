@@ -32,6 +32,7 @@ private Q_SLOTS:
     void labelSizesItselfToItsText();
     void labelOpensLinksOnLeftPress();
     void labelIsTransparent();
+    void labelShowsEachNewTextOnScreen();
 
     void comboSelectionSignalsUserChangesOnly();
     void comboDropsItsListBelowTheBox();

@@ -17,11 +17,13 @@ THTMLabel::THTMLabel(QWidget* parent)
 
 void THTMLabel::setHtmlText(const QString& markup)
 {
-    const bool changed = markup != text_;
+    // The same text shows the same: nothing to lay out or repaint.
+    if (markup == text_)
+        return;
     text_ = markup;
-    relayout();
+    relayout(true);
     // A screen reader reads the text as the label's name.
-    if (changed && accessibility::listening()) {
+    if (accessibility::listening()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         accessibility::notify(event);
     }
@@ -45,9 +47,10 @@ void THTMLabel::setUrlColor(const QColor& color)
     relayout();
 }
 
-void THTMLabel::relayout()
+void THTMLabel::relayout(bool reuseWidths)
 {
-    layout_ = markup::layOut(text_, { font(), palette().color(QPalette::WindowText), urlColor_, lineSpacing_ });
+    layout_ = markup::layOut(text_, { font(), palette().color(QPalette::WindowText), urlColor_, lineSpacing_ },
+        reuseWidths ? &layout_ : nullptr);
     if (autoSize_)
         resize(layout_.size);
     updateGeometry();

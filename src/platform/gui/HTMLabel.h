@@ -38,7 +38,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void relayout();
+    // Lays the text out anew; with reuseWidths, runs already measured keep their widths.
+    void relayout(bool reuseWidths = false);
 
     QString text_;
     int lineSpacing_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/gui/Color.h"
 
 #include <QFontMetrics>
+#include <QMultiHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -360,8 +361,37 @@ QString plainText(const QString& markup)
     return out;
 }
 
-Layout layOut(const std::vector<Item>& items, const Options& options)
+namespace {
+
+// The widths of the runs of an earlier layout, by text.
+class KnownWidths {
+public:
+    explicit KnownWidths(const Layout* previous)
+    {
+        if (!previous)
+            return;
+        for (const Fragment& f : previous->fragments)
+            byText_.insert(f.text, &f);
+    }
+
+    std::optional<int> of(const QString& text, const QFont& font) const
+    {
+        for (auto it = byText_.constFind(text); it != byText_.cend() && it.key() == text; ++it) {
+            if ((*it)->font == font)
+                return (*it)->rect.width();
+        }
+        return std::nullopt;
+    }
+
+private:
+    QMultiHash<QString, const Fragment*> byText_;
+};
+
+} // namespace
+
+Layout layOut(const std::vector<Item>& items, const Options& options, const Layout* previous)
 {
+    const KnownWidths known(previous);
     QFont regular = options.font;
     QFont bold = regular;
     bold.setBold(true);
@@ -381,7 +411,8 @@ Layout layOut(const std::vector<Item>& items, const Options& options)
             QFont font = item.bold ? bold : regular;
             if (!item.href.isEmpty())
                 font.setUnderline(true);
-            const int advance = QFontMetrics(font).horizontalAdvance(item.text);
+            const std::optional<int> knownAdvance = known.of(item.text, font);
+            const int advance = knownAdvance ? *knownAdvance : QFontMetrics(font).horizontalAdvance(item.text);
             const QColor color = item.color.isValid() ? item.color
                 : item.href.isEmpty()                 ? options.textColor
                                                       : options.linkColor;

@@ -64,10 +64,12 @@ struct Layout {
 
 // Places the items on lines: each line as high as the font, lineSpacing pixels between
 // lines; an indent moves the pen to its position unless the line already reaches past it.
-Layout layOut(const std::vector<Item>& items, const Options& options);
-inline Layout layOut(const QString& markup, const Options& options)
+// A run of the same text in the same font as one of previous takes its width from there
+// instead of measuring it again.
+Layout layOut(const std::vector<Item>& items, const Options& options, const Layout* previous = nullptr);
+inline Layout layOut(const QString& markup, const Options& options, const Layout* previous = nullptr)
 {
-    return layOut(parse(markup), options);
+    return layOut(parse(markup), options, previous);
 }
 
 // The link under a point of the layout's coordinates; empty when there is none.
