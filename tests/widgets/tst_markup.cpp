@@ -3,6 +3,8 @@
 #include "platform/gui/HtmlMarkup.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace platform::markup;
@@ -217,6 +219,36 @@ void TestMarkup::widthsKeptFromAnEarlierLayoutMatchTheFont()
         QCOMPARE(reused.fragments[i].rect, fresh.fragments[i].rect);
         QCOMPARE(reused.fragments[i].font, fresh.fragments[i].font);
     }
+}
+
+void TestMarkup::keptShapesPaintAsTheText_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("styles, colours and a link")
+        << u"Cz.Operacyjny [07:10:00] = <b><font color=\"clBlue\">Cz.Zamówiony</font></b> "
+           u"<a href=\"u\">żółć &amp; ĄĘ</a>"_qs
+        << 12;
+    QTest::newRow("indents and lines, larger") << u"Czas:<ind=\"150\">07:10:00<br><b>MTTR:</b> 00:23:00"_qs << 15;
+}
+
+// Runs shaped once at layout paint the same pixels as runs shaped at each paint.
+void TestMarkup::keptShapesPaintAsTheText()
+{
+    QFETCH(QString, markup);
+    QFETCH(int, pixels);
+    Options options { arial(pixels), Qt::black, Qt::blue, 2 };
+    const auto painted = [&markup](const Options& o) {
+        QImage image(420, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        paint(painter, layOut(markup, o), QPoint(3, 4));
+        return image;
+    };
+    const QImage eachPaint = painted(options);
+    options.keepShapes = true;
+    QCOMPARE(painted(options), eachPaint);
 }
 
 void TestMarkup::linkAtFindsOnlyLinks()

@@ -16,5 +16,7 @@ private Q_SLOTS:
     void styleReachesFragments();
     void widthsKeptFromAnEarlierLayoutMatchTheFont_data();
     void widthsKeptFromAnEarlierLayoutMatchTheFont();
+    void keptShapesPaintAsTheText_data();
+    void keptShapesPaintAsTheText();
     void linkAtFindsOnlyLinks();
 };

@@ -49,7 +49,7 @@ void THTMLabel::setUrlColor(const QColor& color)
 
 void THTMLabel::relayout(bool reuseWidths)
 {
-    layout_ = markup::layOut(text_, { font(), palette().color(QPalette::WindowText), urlColor_, lineSpacing_ },
+    layout_ = markup::layOut(text_, { font(), palette().color(QPalette::WindowText), urlColor_, lineSpacing_, true },
         reuseWidths ? &layout_ : nullptr);
     if (autoSize_)
         resize(layout_.size);

@@ -38,7 +38,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Lays the text out anew; with reuseWidths, runs already measured keep their widths.
+    // Lays the text out anew; with reuseWidths, runs already measured keep their widths and shapes.
     void relayout(bool reuseWidths = false);
 
     QString text_;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QMultiHash>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -363,10 +364,10 @@ QString plainText(const QString& markup)
 
 namespace {
 
-// The widths of the runs of an earlier layout, by text.
-class KnownWidths {
+// The runs of an earlier layout, by text.
+class KnownRuns {
 public:
-    explicit KnownWidths(const Layout* previous)
+    explicit KnownRuns(const Layout* previous)
     {
         if (!previous)
             return;
@@ -374,24 +375,35 @@ public:
             byText_.insert(f.text, &f);
     }
 
-    std::optional<int> of(const QString& text, const QFont& font) const
+    const Fragment* of(const QString& text, const QFont& font) const
     {
         for (auto it = byText_.constFind(text); it != byText_.cend() && it.key() == text; ++it) {
             if ((*it)->font == font)
-                return (*it)->rect.width();
+                return *it;
         }
-        return std::nullopt;
+        return nullptr;
     }
 
 private:
     QMultiHash<QString, const Fragment*> byText_;
 };
 
+// The run as one line, shaped and kept for drawing.
+std::shared_ptr<const QTextLayout> shape(const QString& text, const QFont& font)
+{
+    auto shaped = std::make_shared<QTextLayout>(text, font);
+    shaped->setCacheEnabled(true);
+    shaped->beginLayout();
+    shaped->createLine();
+    shaped->endLayout();
+    return shaped;
+}
+
 } // namespace
 
 Layout layOut(const std::vector<Item>& items, const Options& options, const Layout* previous)
 {
-    const KnownWidths known(previous);
+    const KnownRuns known(previous);
     QFont regular = options.font;
     QFont bold = regular;
     bold.setBold(true);
@@ -411,13 +423,16 @@ Layout layOut(const std::vector<Item>& items, const Options& options, const Layo
             QFont font = item.bold ? bold : regular;
             if (!item.href.isEmpty())
                 font.setUnderline(true);
-            const std::optional<int> knownAdvance = known.of(item.text, font);
-            const int advance = knownAdvance ? *knownAdvance : QFontMetrics(font).horizontalAdvance(item.text);
+            const Fragment* measured = known.of(item.text, font);
+            const int advance = measured ? measured->rect.width() : QFontMetrics(font).horizontalAdvance(item.text);
+            std::shared_ptr<const QTextLayout> shaped;
+            if (options.keepShapes)
+                shaped = measured && measured->shaped ? measured->shaped : shape(item.text, font);
             const QColor color = item.color.isValid() ? item.color
                 : item.href.isEmpty()                 ? options.textColor
                                                       : options.linkColor;
-            layout.fragments.push_back(
-                { QRect(x, top, advance, lineHeight), top + ascent, item.text, font, color, item.href });
+            layout.fragments.push_back({ QRect(x, top, advance, lineHeight), top + ascent, item.text, font, color,
+                item.href, std::move(shaped) });
             x += advance;
             break;
         }
@@ -446,10 +461,18 @@ QString linkAt(const Layout& layout, QPoint point)
 void paint(QPainter& painter, const Layout& layout, QPoint origin)
 {
     painter.save();
+    // The kept shapes are made for an unscaled device; a scaled one (high density, paper)
+    // shapes the runs for its own scale.
+    const bool unscaled = painter.deviceTransform().type() <= QTransform::TxTranslate;
     for (const Fragment& f : layout.fragments) {
         painter.setFont(f.font);
         painter.setPen(f.color);
-        painter.drawText(origin + QPoint(f.rect.x(), f.baseline), f.text);
+        if (f.shaped && unscaled) {
+            const QTextLine line = f.shaped->lineAt(0);
+            f.shaped->draw(&painter, QPointF(origin.x() + f.rect.x(), origin.y() + f.baseline - line.ascent()));
+        } else {
+            painter.drawText(origin + QPoint(f.rect.x(), f.baseline), f.text);
+        }
     }
     painter.restore();
 }

@@ -6,10 +6,12 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 
 // The small mark-up of the rich-text controls: <b>, <br>, <font color="...">, the indent
 // tag <ind="N"> (also written <ind x="N">), links <a href="..."> and the entities &amp; &lt;
@@ -45,6 +47,9 @@ struct Options {
     QColor textColor = Qt::black;
     QColor linkColor = QColor(0, 0, 255);
     int lineSpacing = 0; // extra pixels between lines
+    // Shape each run once for all the paints of the layout (on screen, where a layout is
+    // painted many times); otherwise each paint shapes its runs again.
+    bool keepShapes = false;
 };
 
 // A run of text placed on a line.
@@ -55,6 +60,7 @@ struct Fragment {
     QFont font;
     QColor color;
     QString href;
+    std::shared_ptr<const QTextLayout> shaped; // with Options::keepShapes
 };
 
 struct Layout {
@@ -64,8 +70,8 @@ struct Layout {
 
 // Places the items on lines: each line as high as the font, lineSpacing pixels between
 // lines; an indent moves the pen to its position unless the line already reaches past it.
-// A run of the same text in the same font as one of previous takes its width from there
-// instead of measuring it again.
+// A run of the same text in the same font as one of previous takes its width (and shape)
+// from there instead of measuring it again.
 Layout layOut(const std::vector<Item>& items, const Options& options, const Layout* previous = nullptr);
 inline Layout layOut(const QString& markup, const Options& options, const Layout* previous = nullptr)
 {
