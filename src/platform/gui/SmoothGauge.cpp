@@ -314,7 +314,7 @@ void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace&
     const QRect deviceArea = area.translated(qRound(transform.dx()), qRound(transform.dy()));
     // Only a whole-pixel translation keeps the kept pixels exact when copied back, and only a
     // repaint of the whole widget has fresh pixels beneath all of it.
-    if (!target || target->depth() != 32 || transform.type() != QTransform::TxTranslate
+    if (!target || target->depth() != 32 || transform.type() > QTransform::TxTranslate
         || transform.dx() != deviceArea.x() - area.x() || transform.dy() != deviceArea.y() - area.y()
         || deviceArea.isEmpty() || !target->rect().contains(deviceArea)
         || engine->systemClip() != QRegion(deviceArea)) {
