@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +87,20 @@ private:
     static inline std::vector<Held> held_;
 };
 
+// Reading the system's font configuration takes several milliseconds before the first
+// text can be laid out. A thread of its own reads it while the application connects to the
+// window system; fontconfig is thread-safe, and Qt then finds the configuration loaded.
+class FontConfigurationPreload {
+public:
+    FontConfigurationPreload()
+        : thread_([] { FcInit(); })
+    {
+    }
+
+private:
+    std::jthread thread_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,6 +110,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const FontConfigurationPreload fonts;
     std::optional<DisplayConnectionGuard> connecting(std::in_place);
     platform::TApplication app(argc, argv);
     connecting.reset();
