@@ -3,6 +3,8 @@
 #include "platform/gui/HtmlMarkup.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 using namespace platform::markup;
 
@@ -71,6 +73,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(right <= layout.size.width() && f.rect.bottom() < layout.size.height());
     }
     FUZZ_CHECK(laidOut == textOf(items));
+
+    // Shapes kept for painting and widths taken from an earlier layout change neither where
+    // the fragments go nor the pixels painted.
+    Options keeping = options;
+    keeping.keepShapes = true;
+    const Layout again = layOut(items, keeping, &layout);
+    FUZZ_CHECK(again.size == layout.size && again.fragments.size() == layout.fragments.size());
+    for (std::size_t i = 0; i < again.fragments.size(); ++i)
+        FUZZ_CHECK(
+            again.fragments[i].text == layout.fragments[i].text && again.fragments[i].rect == layout.fragments[i].rect);
+    if (!layout.size.isEmpty() && layout.size.width() <= 2000 && layout.size.height() <= 500) {
+        const auto painted = [&](const Layout& l) {
+            QImage image(layout.size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paint(painter, l, QPoint(0, 0));
+            painter.end();
+            return image;
+        };
+        FUZZ_CHECK(painted(again) == painted(layout));
+    }
 
     // Text without mark-up characters is shown as it stands.
     const bool plain = std::none_of(markup.begin(), markup.end(),

@@ -230,6 +230,8 @@ void TestMarkup::keptShapesPaintAsTheText_data()
            u"<a href=\"u\">żółć &amp; ĄĘ</a>"_qs
         << 12;
     QTest::newRow("indents and lines, larger") << u"Czas:<ind=\"150\">07:10:00<br><b>MTTR:</b> 00:23:00"_qs << 15;
+    // A text layout would break the run at the separators; the text is drawn as it stands.
+    QTest::newRow("line and paragraph separators in a run") << u"Zmiana\u2028A\u2029B koniec"_qs << 12;
 }
 
 // Runs shaped once at layout paint the same pixels as runs shaped at each paint.

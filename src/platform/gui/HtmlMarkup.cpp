@@ -388,7 +388,9 @@ private:
     QMultiHash<QString, const Fragment*> byText_;
 };
 
-// The run as one line, shaped and kept for drawing.
+// The run as one line, shaped and kept for drawing; nothing when the layout breaks it
+// where drawing the text as it stands would not (a line or paragraph separator), so that
+// such a run is drawn as text.
 std::shared_ptr<const QTextLayout> shape(const QString& text, const QFont& font)
 {
     auto shaped = std::make_shared<QTextLayout>(text, font);
@@ -396,6 +398,8 @@ std::shared_ptr<const QTextLayout> shape(const QString& text, const QFont& font)
     shaped->beginLayout();
     shaped->createLine();
     shaped->endLayout();
+    if (shaped->lineCount() != 1 || shaped->lineAt(0).textLength() != text.size())
+        return nullptr;
     return shaped;
 }
 
