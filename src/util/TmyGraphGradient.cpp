@@ -462,16 +462,16 @@ bool fillsDirectly(const platform::TCanvas& can, TColor c1, TColor c2, TGradient
 // and brush and the shifted origin, all given back at the end.
 class FreshCanvasAt {
 public:
-    FreshCanvasAt(platform::TCanvas& can, platform::TPoint corner, platform::TPoint origin)
+    FreshCanvasAt(platform::TCanvas& can, platform::TPoint corner)
         : can_(can)
         , pen_(can.Pen)
         , brush_(can.Brush)
-        , origin_(origin)
+        , origin_ { can.ClipRect().Left, can.ClipRect().Top }
         , batch_(can)
     {
         can_.Pen = {};
         can_.Brush = {};
-        can_.SetOrigin(clip32(std::int64_t { origin.X } - corner.X), clip32(std::int64_t { origin.Y } - corner.Y));
+        can_.SetOrigin(clip32(std::int64_t { origin_.X } - corner.X), clip32(std::int64_t { origin_.Y } - corner.Y));
     }
     ~FreshCanvasAt()
     {
@@ -512,7 +512,7 @@ void TmyGraph::Gradient(platform::TCanvas& can, const TRect& r, TColor ColFrom, 
     const auto fits = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
     if (!visible.IsEmpty() && fillsDirectly(can, ColFrom, ColTo, Style) && fits(std::int64_t { clip.Left } - r.Left)
         && fits(std::int64_t { clip.Top } - r.Top)) {
-        const FreshCanvasAt area(can, { r.Left, r.Top }, { clip.Left, clip.Top });
+        const FreshCanvasAt area(can, { r.Left, r.Top });
         drawGradient(can, nullptr, w, h, ColFrom, ColTo, Style);
         return;
     }

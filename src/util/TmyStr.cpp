@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -152,47 +153,46 @@ QString TmyStr::WywalOstatniZnak(const QString& s, const QString& znak)
 
 namespace {
 
-// Indexes of the list's strings in AnsiCompareText's order, stable, with each run of
-// equal strings reduced to its first. Sorting by collation keys makes each of the
-// n log n comparisons a byte compare; one pass of the collator over the neighbours then
-// proves the keys ordered the strings exactly as the collator does, or the strings are
-// sorted again with the collator itself.
-std::vector<int> firstOfEachEqualRun(const platform::TStringList& sl)
+// Indexes of the list's strings in AnsiCompareText's order, stable, with each run of equal
+// strings reduced to its first, found with the collator itself.
+std::vector<int> firstOfEachEqualRunByCollator(const platform::TStringList& sl)
 {
-    const int n = sl.Count();
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(order.size());
-    for (int i = 0; i < n; ++i)
-        keys.push_back(platform::AnsiTextSortKey(sl.Strings(i)));
-    const auto keyOf = [&keys](int i) -> const QCollatorSortKey& { return keys[static_cast<std::size_t>(i)]; };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keyOf(a).compare(keyOf(b)) < 0; });
-
-    std::vector<int> unique;
-    bool keysAgree = true;
-    for (std::size_t k = 0; k < order.size() && keysAgree; ++k) {
-        if (k == 0) {
-            unique.push_back(order[0]);
-            continue;
-        }
-        const int byCollator = platform::AnsiCompareText(sl.Strings(order[k - 1]), sl.Strings(order[k]));
-        const bool sameKey = keyOf(order[k - 1]).compare(keyOf(order[k])) == 0;
-        keysAgree = byCollator <= 0 && (byCollator == 0) == sameKey;
-        if (!sameKey)
-            unique.push_back(order[k]);
-    }
-    if (keysAgree)
-        return unique;
-
     const auto less = [&sl](int a, int b) { return platform::AnsiCompareText(sl.Strings(a), sl.Strings(b)) < 0; };
+    std::vector<int> order(static_cast<std::size_t>(sl.Count()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), less);
-    unique.clear();
+    std::vector<int> unique;
     for (const int i : order) {
         if (unique.empty() || less(unique.back(), i))
             unique.push_back(i);
+    }
+    return unique;
+}
+
+// The same through collation keys, which make each of the n log n comparisons a byte
+// compare; one pass of the collator over the neighbours then proves that the keys ordered
+// and grouped the strings exactly as the collator does. Nothing when they did not.
+std::optional<std::vector<int>> firstOfEachEqualRunByKeys(const platform::TStringList& sl)
+{
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<std::size_t>(sl.Count()));
+    for (int i = 0; i < sl.Count(); ++i)
+        keys.push_back(platform::AnsiTextSortKey(sl.Strings(i)));
+    const auto keyOf = [&keys](int i) -> const QCollatorSortKey& { return keys[static_cast<std::size_t>(i)]; };
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keyOf(a).compare(keyOf(b)) < 0; });
+
+    std::vector<int> unique;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const bool sameKey = k > 0 && keyOf(order[k - 1]).compare(keyOf(order[k])) == 0;
+        if (k > 0) {
+            const int byCollator = platform::AnsiCompareText(sl.Strings(order[k - 1]), sl.Strings(order[k]));
+            if (byCollator > 0 || (byCollator == 0) != sameKey)
+                return std::nullopt;
+        }
+        if (!sameKey)
+            unique.push_back(order[k]);
     }
     return unique;
 }
@@ -203,8 +203,10 @@ void TmyStr::SL_Sort_RemoveDuplicate(platform::TStringList& sl)
 {
     // A stable sort keeping the first of each run of equal strings gives what adding the
     // strings one by one to a sorted list that ignores duplicates gives, in n log n.
+    // The C locale's keys keep the case, so there the collator sorts on its own.
+    const std::optional<std::vector<int>> byKeys = firstOfEachEqualRunByKeys(sl);
     platform::TStringList unique;
-    for (const int i : firstOfEachEqualRun(sl))
+    for (const int i : byKeys ? *byKeys : firstOfEachEqualRunByCollator(sl))
         unique.AddObject(sl.Strings(i), sl.Objects(i));
     sl.Assign(unique);
 }
