@@ -6,6 +6,7 @@
 #include "util/Tmytime.h"
 
 #include <QStringBuilder>
+#include <QStringList>
 
 using platform::add32;
 using platform::sub32;
@@ -59,6 +60,15 @@ const QString workingAboveAvailable = QStringLiteral("<br>")
     % red(QStringLiteral(" Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci ")) % QStringLiteral(" !!");
 const QString rejectsAboveProduced
     = QStringLiteral("<br>!! ") % red(QStringLiteral("  Braki > Produkt ")) % QStringLiteral(" !!");
+
+bool workingExceedsAvailable(const TEfektOEE& oee)
+{
+    return oee.dWe.CPracy > oee.dWy.DostepnoscCzas;
+}
+bool rejectsExceedProduced(const TEfektOEE& oee)
+{
+    return oee.dWe.Braki > oee.dWe.Wykonane;
+}
 
 bool isAboveNormMode(std::int32_t mode)
 {
@@ -158,7 +168,7 @@ void TEfektOEE::utilisation(const platform::FormatSettings& settings)
     const QString working = durationText(dWe.CPracy);
     info.WykorzystanieSkladnikiHTML = utilisationName % QStringLiteral(" =") % indent
         % QStringLiteral(" <b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> [") % working % u']'
-        % (dWe.CPracy > dWy.DostepnoscCzas ? workingAboveAvailable : QString());
+        % (workingExceedsAvailable(*this) ? workingAboveAvailable : QString());
     info.WykorzystanieSkladniki = QStringLiteral("CzWK = CzPracy[") % working % u']';
 }
 
@@ -177,7 +187,7 @@ void TEfektOEE::quality(const platform::FormatSettings& settings)
     info.JakoscSkladnikiHtml = qualityName % QStringLiteral(" =  <b><font color=\"clblue\" >Produkt </b></font>[")
         % formatted(QStringLiteral("0"), dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName
         % QStringLiteral(" [") % formatted(QStringLiteral("0"), dWe.Braki, settings) % u']'
-        % (dWe.Braki > dWe.Wykonane ? rejectsAboveProduced : QString());
+        % (rejectsExceedProduced(*this) ? rejectsAboveProduced : QString());
 }
 
 void TEfektOEE::overall(const platform::FormatSettings& settings)
@@ -186,4 +196,14 @@ void TEfektOEE::overall(const platform::FormatSettings& settings)
         * (platform::extended { dWy.DostepnoscProcent } / 100) * (platform::extended { dWy.JakoscProcent } / 100) * 100;
     dWy.OEE = platform::single(oee);
     dWy.OEETXT = formatted(QStringLiteral("##0.00%"), dWy.OEE, settings);
+}
+
+QString plainWarnings(const TEfektOEE& oee)
+{
+    QStringList lines;
+    if (workingExceedsAvailable(oee))
+        lines << QStringLiteral("Uwaga Cz. Efektywnej Pracy > Cz. Dostępnosci !!");
+    if (rejectsExceedProduced(oee))
+        lines << QStringLiteral("!! Braki > Produkt !!");
+    return lines.join(u'\n');
 }

@@ -87,3 +87,7 @@ private:
     void quality(const platform::FormatSettings& settings);
     void overall(const platform::FormatSettings& settings);
 };
+
+// The warnings of inconsistent input that a computed calculation shows in its formula
+// texts, as plain text, one a line; empty when there are none.
+QString plainWarnings(const TEfektOEE& oee);

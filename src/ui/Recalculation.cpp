@@ -1,6 +1,5 @@
 #include "ui/Recalculation.h"
 
-#include "chart/UOEEChart.h"
 #include "model/UEfektOEE.h"
 #include "platform/Numbers.h"
 #include "util/Tmytime.h"
@@ -46,15 +45,6 @@ void calculate(TEfektOEE& oee, const Inputs& in)
     oee.dWe.Braki = static_cast<float>(in.rejects);
     oee.dWe.Wykonane = static_cast<float>(in.quantity);
     oee.policz();
-}
-
-TOEEChart chartOf(const TEfektOEE& oee, std::int32_t orderedSeconds, bool omitTimeBase)
-{
-    TOEEChart chart = TOEEChart::windowLayout(!omitTimeBase);
-    const Tefekt_wy& r = oee.dWy;
-    chart.SetValues(r.CzasOperacyjnyProcent, r.DostepnoscProcent, r.WykorzystanieProcent, r.JakoscProcent, r.OEE);
-    chart.z_label = QStringLiteral("czas zamówiony ") + duration(orderedSeconds);
-    return chart;
 }
 
 QString consistencyLine(const Times& t)

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 class TEfektOEE;
-class TOEEChart;
 
 // The text-building steps of the main window's recalculation, free of widgets so they
-// can be tested directly. The window reads its fields, calls these in order and shows
+// can be tested directly and used without a display (Qt Core only; the chart is in
+// RecalculationChart.h). The window reads its fields, calls these in order and shows
 // the results.
 namespace recalculation {
 
@@ -53,13 +53,11 @@ struct Inputs {
     std::int32_t piecesPerCycle = 0; // shown with the inputs; no result depends on it
 
     Times times() const;
+    bool operator==(const Inputs&) const = default;
 };
 
 // Fills the calculation's inputs as the window does and runs it.
 void calculate(TEfektOEE& oee, const Inputs& in);
-
-// The chart of a computed calculation with the window's layout.
-TOEEChart chartOf(const TEfektOEE& oee, std::int32_t orderedSeconds, bool omitTimeBase);
 
 // Whether the times add up to the ordered time, as the red line under the inputs says it.
 QString consistencyLine(const Times& t);

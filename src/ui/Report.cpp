@@ -5,6 +5,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/HtmlMarkup.h"
 #include "ui/AppInfo.h"
+#include "ui/RecalculationChart.h"
 #include "ui/Unit1Layout.h"
 
 #include <QStringList>

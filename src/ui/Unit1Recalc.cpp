@@ -8,6 +8,7 @@
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
 #include "ui/Recalculation.h"
+#include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
