@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <ctime>
 #include <functional>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void linesIntoATextBlob();
     void win1250Connection();
     void serverRestart();
+    void serverOutage();
 
     void selectErrors_data();
     void selectErrors();
@@ -1046,6 +1048,56 @@ void TestDatabase::serverRestart()
     QVERIFY(db_->Connected());
     QVERIFY(fib_->UpdateInt(*q_, 1, "T", "N", 7));
     QCOMPARE(scalar("select N from T where id = 1").AsInteger(), 7);
+}
+
+// While the server is away every operation fails with its failure result and the database
+// stays opened; the first operation after the server is back succeeds on the same components,
+// however many failed meanwhile, and so do the other transactions and data sets that used the
+// lost connection.
+void TestDatabase::serverOutage()
+{
+    if (!fixture_->canStopServer())
+        QSKIP("needs the private server of scripts/with-firebird-server");
+    QCOMPARE(fib_->GetInteger(*q_, 1, "T", "N"), 0); // leaves its transaction and result open
+    QCOMPARE(scalar("select count(*) from T").AsInteger(), 5);
+    TpFIBTransaction viewer(db_.get());
+    TpFIBDataSet ds;
+    ds.SetTransaction(&viewer);
+    fib_->SelectSQL(ds, QStringLiteral("select id from T order by id"));
+    QVERIFY(ds.Active());
+
+    const QString stopped = fixture_->stopServer();
+    // A failed check below must not leave the server down for the tests after this one.
+    const auto restart = qScopeGuard([this] { fixture_->startServer(); });
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+    QVERIFY(!db_->Connected());
+    QStringList messages;
+    const ScopedMessageHandler recorder([&](const QString& m) { messages << m; });
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(fib_->GetInteger(*q_, 2, "T", "N"), -1);
+        QVERIFY(!fib_->UpdateInt(*q_, 1, "T", "N", 7));
+        QCOMPARE(fib_->AllRecordInTable(*q_, "T"), -1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, fib_->GetMaxId(*q_, "T"));
+        fib_->SelectSQL(ds, QStringLiteral("select id from T order by id"));
+        QCOMPARE(messages.size(), round + 1);
+        QVERIFY(!tr_->Active());
+        QVERIFY(!viewer.Active());
+        QVERIFY(db_->Opened());
+        QVERIFY(!db_->Connected());
+    }
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->RestoreLostConnection());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, scalar("select count(*) from T"));
+
+    const QString started = fixture_->startServer();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QCOMPARE(fib_->GetInteger(*q_, 2, "T", "N"), 1);
+    QVERIFY(db_->Connected());
+    QVERIFY(fib_->UpdateInt(*q_, 1, "T", "N", 7));
+    QCOMPARE(scalar("select N from T where id = 1").AsInteger(), 7);
+    fib_->SelectSQL(ds, QStringLiteral("select id from T order by id"));
+    QVERIFY(ds.Active());
+    QCOMPARE(ds.RecordCount(), 5);
+    QCOMPARE(messages.size(), 3);
 }
 
 void TestDatabase::selectErrors_data()
