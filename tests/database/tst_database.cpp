@@ -8,6 +8,7 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FIBQuery.h"
 #include "platform/db/FIBTransaction.h"
+#include "platform/db/FirebirdClient.h"
 #include "platform/db/SqlIdentifier.h"
 #include "util/TmyFibDataBase.h"
 
@@ -17,8 +18,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <arpa/inet.h>
 #include <ctime>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -106,6 +111,7 @@ private Q_SLOTS:
 
     void transactionsOfOneDatabaseAreIndependent();
     void creatingAndOpeningFail();
+    void silentServerIsGivenUp();
 
 private:
     // The first column of a select, read in a transaction of its own: only what was committed.
@@ -1255,6 +1261,26 @@ void TestDatabase::creatingAndOpeningFail()
     QVERIFY(!fib_->UpdateInt(q, 1, "T", "N", 1));
     TpFIBQuery unassigned;
     QCOMPARE(fib_->AllRecordInTable(unassigned, "T"), -1);
+}
+
+// A server whose port takes connections but never answers (a hung server) ends the attempt
+// with an error instead of holding it up.
+void TestDatabase::silentServerIsGivenUp()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { close(listener); });
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(listen(listener, 1) == 0);
+    QVERIFY(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const QString connection = QStringLiteral("127.0.0.1/%1:/nowhere.fdb").arg(ntohs(address.sin_port));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+        firebird::probeAttachment(
+            connection, QStringLiteral("SYSDBA"), QStringLiteral("x"), QStringLiteral("UTF8"), 1));
 }
 
 QTEST_MAIN(TestDatabase)

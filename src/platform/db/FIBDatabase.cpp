@@ -16,6 +16,9 @@ QString nextConnectionName()
     return QStringLiteral("oee_fib_%1").arg(++counter);
 }
 
+// How long making a lost connection again waits for a server that does not answer.
+constexpr int reconnectTimeoutSeconds = 5;
+
 QString errorMessage(const QSqlDatabase& db)
 {
     const QSqlError error = db.lastError();
@@ -86,6 +89,11 @@ void TpFIBDatabase::RestoreLostConnection()
     // clone them while the attachment is gone; only the attachment is made again.
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     db.close();
+    // A server that does not answer at all must not hold up every operation for the client
+    // library's own connection timeout.
+    if (!HostName.isEmpty())
+        firebird::probeAttachment(
+            firebird::connectionString(HostName, Port, DBName), UserName, Password, CharSet, reconnectTimeoutSeconds);
     if (!db.open())
         throw EDatabaseError(errorMessage(db));
 }

@@ -37,9 +37,10 @@ public:
     // Whether Open succeeded and no Close followed, lost connection or not: the database
     // stays open while its server is away, so that the connection can be made again.
     bool Opened() const { return opened_; }
-    // Makes a lost connection again with one attempt to attach; harmless while the engine
-    // answers. Raises EDatabaseError when the database is not open, or with the engine's
-    // message (the server is still away), and the database stays open for the next attempt.
+    // Makes a lost connection again with one attempt to attach, which gives up after a few
+    // seconds when a server does not answer; harmless while the engine answers. Raises
+    // EDatabaseError when the database is not open, or with the engine's message (the server
+    // is still away), and the database stays open for the next attempt.
     void RestoreLostConnection();
 
     // Creates the database file DBName (which must not exist yet) with CharSet as its
