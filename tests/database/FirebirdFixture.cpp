@@ -33,6 +33,19 @@ bool copyCharacterSets(const QString& root, const QString& conf)
             intl + QStringLiteral("/fbintl.conf"));
 }
 
+// Runs one of the server commands of scripts/with-firebird-server: empty when it worked, else why not.
+QString runServerCommand(const QString& command, const QString& variable)
+{
+    if (command.isEmpty())
+        return QStringLiteral("no command to control the server (%1)").arg(variable);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command, {});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(variable, QString::fromUtf8(process.readAll()));
+    return QString();
+}
+
 } // namespace
 
 FirebirdFixture::FirebirdFixture()
@@ -48,6 +61,8 @@ FirebirdFixture::FirebirdFixture()
         port_ = parts.value(1).toInt();
         password_ = qEnvironmentVariable("OEE_TEST_FB_PASSWORD");
         restartCommand_ = qEnvironmentVariable("OEE_TEST_FB_RESTART");
+        stopCommand_ = qEnvironmentVariable("OEE_TEST_FB_STOP");
+        startCommand_ = qEnvironmentVariable("OEE_TEST_FB_START");
         if (host_.isEmpty() || (parts.size() > 1 && port_ <= 0))
             problem_ = QStringLiteral("OEE_TEST_FB_SERVER is not host/port: %1").arg(server);
         return;
@@ -109,12 +124,15 @@ QString FirebirdFixture::isql(const platform::TpFIBDatabase& db, const QString& 
 
 QString FirebirdFixture::restartServer() const
 {
-    if (restartCommand_.isEmpty())
-        return QStringLiteral("no command to restart the server (OEE_TEST_FB_RESTART)");
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(restartCommand_, {});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("restarting the server failed: ") + QString::fromUtf8(process.readAll());
-    return QString();
+    return runServerCommand(restartCommand_, QStringLiteral("OEE_TEST_FB_RESTART"));
+}
+
+QString FirebirdFixture::stopServer() const
+{
+    return runServerCommand(stopCommand_, QStringLiteral("OEE_TEST_FB_STOP"));
+}
+
+QString FirebirdFixture::startServer() const
+{
+    return runServerCommand(startCommand_, QStringLiteral("OEE_TEST_FB_START"));
 }

@@ -30,6 +30,10 @@ public:
     // command that does it), and doing so: empty when it worked, else why not.
     bool canRestartServer() const { return !restartCommand_.isEmpty(); }
     QString restartServer() const;
+    // The same with a pause in between (OEE_TEST_FB_STOP and OEE_TEST_FB_START).
+    bool canStopServer() const { return !stopCommand_.isEmpty() && !startCommand_.isEmpty(); }
+    QString stopServer() const;
+    QString startServer() const;
 
     // Runs `script` with isql-fb on the database (text in UTF-8); its standard output, or a
     // text beginning "isql-fb failed" with its error output.
@@ -41,5 +45,7 @@ private:
     int port_ = 0;
     QString password_;
     QString restartCommand_;
+    QString stopCommand_;
+    QString startCommand_;
     QString problem_;
 };

@@ -8,6 +8,7 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FIBQuery.h"
 #include "platform/db/FIBTransaction.h"
+#include "platform/db/FirebirdClient.h"
 #include "platform/db/SqlIdentifier.h"
 #include "util/TmyFibDataBase.h"
 
@@ -15,9 +16,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <arpa/inet.h>
 #include <ctime>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -94,6 +100,7 @@ private Q_SLOTS:
     void linesIntoATextBlob();
     void win1250Connection();
     void serverRestart();
+    void serverOutage();
 
     void selectErrors_data();
     void selectErrors();
@@ -104,6 +111,7 @@ private Q_SLOTS:
 
     void transactionsOfOneDatabaseAreIndependent();
     void creatingAndOpeningFail();
+    void silentServerIsGivenUp();
 
 private:
     // The first column of a select, read in a transaction of its own: only what was committed.
@@ -1048,6 +1056,56 @@ void TestDatabase::serverRestart()
     QCOMPARE(scalar("select N from T where id = 1").AsInteger(), 7);
 }
 
+// While the server is away every operation fails with its failure result and the database
+// stays opened; the first operation after the server is back succeeds on the same components,
+// however many failed meanwhile, and so do the other transactions and data sets that used the
+// lost connection.
+void TestDatabase::serverOutage()
+{
+    if (!fixture_->canStopServer())
+        QSKIP("needs the private server of scripts/with-firebird-server");
+    QCOMPARE(fib_->GetInteger(*q_, 1, "T", "N"), 0); // leaves its transaction and result open
+    QCOMPARE(scalar("select count(*) from T").AsInteger(), 5);
+    TpFIBTransaction viewer(db_.get());
+    TpFIBDataSet ds;
+    ds.SetTransaction(&viewer);
+    fib_->SelectSQL(ds, QStringLiteral("select id from T order by id"));
+    QVERIFY(ds.Active());
+
+    const QString stopped = fixture_->stopServer();
+    // A failed check below must not leave the server down for the tests after this one.
+    const auto restart = qScopeGuard([this] { fixture_->startServer(); });
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+    QVERIFY(!db_->Connected());
+    QStringList messages;
+    const ScopedMessageHandler recorder([&](const QString& m) { messages << m; });
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(fib_->GetInteger(*q_, 2, "T", "N"), -1);
+        QVERIFY(!fib_->UpdateInt(*q_, 1, "T", "N", 7));
+        QCOMPARE(fib_->AllRecordInTable(*q_, "T"), -1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, fib_->GetMaxId(*q_, "T"));
+        fib_->SelectSQL(ds, QStringLiteral("select id from T order by id"));
+        QCOMPARE(messages.size(), round + 1);
+        QVERIFY(!tr_->Active());
+        QVERIFY(!viewer.Active());
+        QVERIFY(db_->Opened());
+        QVERIFY(!db_->Connected());
+    }
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->RestoreLostConnection());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, scalar("select count(*) from T"));
+
+    const QString started = fixture_->startServer();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QCOMPARE(fib_->GetInteger(*q_, 2, "T", "N"), 1);
+    QVERIFY(db_->Connected());
+    QVERIFY(fib_->UpdateInt(*q_, 1, "T", "N", 7));
+    QCOMPARE(scalar("select N from T where id = 1").AsInteger(), 7);
+    fib_->SelectSQL(ds, QStringLiteral("select id from T order by id"));
+    QVERIFY(ds.Active());
+    QCOMPARE(ds.RecordCount(), 5);
+    QCOMPARE(messages.size(), 3);
+}
+
 void TestDatabase::selectErrors_data()
 {
     QTest::addColumn<bool>("dataSet");
@@ -1203,6 +1261,26 @@ void TestDatabase::creatingAndOpeningFail()
     QVERIFY(!fib_->UpdateInt(q, 1, "T", "N", 1));
     TpFIBQuery unassigned;
     QCOMPARE(fib_->AllRecordInTable(unassigned, "T"), -1);
+}
+
+// A server whose port takes connections but never answers (a hung server) ends the attempt
+// with an error instead of holding it up.
+void TestDatabase::silentServerIsGivenUp()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { close(listener); });
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(listen(listener, 1) == 0);
+    QVERIFY(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const QString connection = QStringLiteral("127.0.0.1/%1:/nowhere.fdb").arg(ntohs(address.sin_port));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+        firebird::probeAttachment(
+            connection, QStringLiteral("SYSDBA"), QStringLiteral("x"), QStringLiteral("UTF8"), 1));
 }
 
 QTEST_MAIN(TestDatabase)

@@ -16,6 +16,15 @@ QString nextConnectionName()
     return QStringLiteral("oee_fib_%1").arg(++counter);
 }
 
+// How long making a lost connection again waits for a server that does not answer.
+constexpr int reconnectTimeoutSeconds = 5;
+
+QString errorMessage(const QSqlDatabase& db)
+{
+    const QSqlError error = db.lastError();
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 } // namespace
 
 TpFIBDatabase::TpFIBDatabase(QObject* parent)
@@ -31,7 +40,7 @@ TpFIBDatabase::~TpFIBDatabase()
 
 void TpFIBDatabase::Open()
 {
-    if (Opened())
+    if (opened_)
         return;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
         throw EDatabaseError(QStringLiteral("Brak sterownika Firebird (QIBASE) dla Qt SQL"));
@@ -46,10 +55,10 @@ void TpFIBDatabase::Open()
         db.setUserName(UserName);
         db.setPassword(Password);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=%1").arg(CharSet));
-        if (db.open())
+        opened_ = db.open();
+        if (opened_)
             return;
-        const QSqlError error = db.lastError();
-        message = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        message = errorMessage(db);
     }
     QSqlDatabase::removeDatabase(connectionName_);
     throw EDatabaseError(message);
@@ -57,33 +66,36 @@ void TpFIBDatabase::Open()
 
 void TpFIBDatabase::Close()
 {
-    if (!QSqlDatabase::contains(connectionName_))
+    if (!opened_)
         return;
     Q_EMIT closing();
     QSqlDatabase::database(connectionName_, false).close();
     QSqlDatabase::removeDatabase(connectionName_);
-}
-
-bool TpFIBDatabase::Opened() const
-{
-    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+    opened_ = false;
 }
 
 bool TpFIBDatabase::Connected() const
 {
-    return Opened() && firebird::attachmentAlive(QSqlDatabase::database(connectionName_, false));
+    return opened_ && firebird::attachmentAlive(QSqlDatabase::database(connectionName_, false));
 }
 
 void TpFIBDatabase::RestoreLostConnection()
 {
-    if (!Opened())
+    if (!opened_)
         throw EDatabaseError(QStringLiteral("Baza danych nie jest połączona"));
     if (Connected())
         return;
-    // Only this attachment is dropped; each transaction finds out about its own.
-    QSqlDatabase::database(connectionName_, false).close();
-    QSqlDatabase::removeDatabase(connectionName_);
-    Open();
+    // The settings stay registered under the connection's name, so that transactions can
+    // clone them while the attachment is gone; only the attachment is made again.
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    db.close();
+    // A server that does not answer at all must not hold up every operation for the client
+    // library's own connection timeout.
+    if (!HostName.isEmpty())
+        firebird::probeAttachment(
+            firebird::connectionString(HostName, Port, DBName), UserName, Password, CharSet, reconnectTimeoutSeconds);
+    if (!db.open())
+        throw EDatabaseError(errorMessage(db));
 }
 
 void TpFIBDatabase::CreateDatabase(int pageSize)

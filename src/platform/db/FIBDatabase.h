@@ -26,17 +26,21 @@ public:
     QString Password;
     QString CharSet = QStringLiteral("UTF8");
 
-    // Attaches to the database; raises EDatabaseError with the engine's message.
+    // Attaches to the database; raises EDatabaseError with the engine's message, and the
+    // database stays closed. Harmless while open, also when the connection is lost.
     void Open();
-    // Rolls back the transactions in progress and detaches. Harmless when not connected.
+    // Rolls back the transactions in progress and detaches. Harmless when not open.
     void Close();
     // Whether the database is open and the engine still answers on its attachment: false
-    // after the connection was lost (a server restart), until it is made again.
+    // after the connection was lost (the server stopped or restarted), until it is made again.
     bool Connected() const;
-    // Whether Open succeeded and no Close followed, lost connection or not.
-    bool Opened() const;
-    // Makes a lost connection again, once; harmless while the engine answers. Raises
-    // EDatabaseError when the database is not open, or with the engine's message.
+    // Whether Open succeeded and no Close followed, lost connection or not: the database
+    // stays open while its server is away, so that the connection can be made again.
+    bool Opened() const { return opened_; }
+    // Makes a lost connection again with one attempt to attach, which gives up after a few
+    // seconds when a server does not answer; harmless while the engine answers. Raises
+    // EDatabaseError when the database is not open, or with the engine's message (the server
+    // is still away), and the database stays open for the next attempt.
     void RestoreLostConnection();
 
     // Creates the database file DBName (which must not exist yet) with CharSet as its
@@ -52,6 +56,7 @@ Q_SIGNALS:
 
 private:
     QString connectionName_;
+    bool opened_ = false;
 };
 
 } // namespace platform

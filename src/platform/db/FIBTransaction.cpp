@@ -70,32 +70,47 @@ void TpFIBTransaction::StartTransaction()
         throw EDatabaseError(QStringLiteral("Transakcja jest już w toku"));
     if (!database_ || !database_->Opened())
         throw EDatabaseError(QStringLiteral("Baza danych transakcji nie jest połączona"));
-    try {
-        begin();
-    } catch (const EDatabaseError&) {
-        // A connection lost since the last transaction (the server restarted) is made again,
-        // once; any other failure stands.
-        if (firebird::attachmentAlive(QSqlDatabase::database(connectionName_, false)))
-            throw;
-        detach();
-        database_->RestoreLostConnection();
-        begin();
+    if (attached()) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.transaction()) {
+            active_ = true;
+            return;
+        }
+        // A connection lost since the last transaction (the server stopped or restarted) is
+        // made again below; any other failure stands.
+        if (firebird::attachmentAlive(db))
+            throw EDatabaseError(messageOf(db.lastError()));
     }
+    detach();
+    attach();
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        throw EDatabaseError(messageOf(db.lastError()));
     active_ = true;
 }
 
-void TpFIBTransaction::begin()
+bool TpFIBTransaction::attached() const
 {
-    if (connectionName_.isEmpty() || !QSqlDatabase::contains(connectionName_)) {
-        static quint64 counter = 0;
-        connectionName_ = database_->connectionName() + QStringLiteral("_tr%1").arg(++counter);
-        QSqlDatabase::cloneDatabase(database_->connectionName(), connectionName_);
+    return !connectionName_.isEmpty() && QSqlDatabase::contains(connectionName_);
+}
+
+// A new attachment of the transaction's own, with the database's settings. The database's
+// attachment is made again first when it was lost, so that one refused attempt ends the start
+// while the server is away.
+void TpFIBTransaction::attach()
+{
+    database_->RestoreLostConnection();
+    static quint64 counter = 0;
+    connectionName_ = database_->connectionName() + QStringLiteral("_tr%1").arg(++counter);
+    QString message;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(database_->connectionName(), connectionName_);
+        if (db.open())
+            return;
+        message = messageOf(db.lastError());
     }
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.isOpen() && !db.open())
-        throw EDatabaseError(messageOf(db.lastError()));
-    if (!db.transaction())
-        throw EDatabaseError(messageOf(db.lastError()));
+    detach();
+    throw EDatabaseError(message);
 }
 
 void TpFIBTransaction::Commit()

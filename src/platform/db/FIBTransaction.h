@@ -10,8 +10,10 @@
 namespace platform {
 
 // A transaction on a database. It attaches to the database on its first start and keeps
-// that attachment until the database closes or the transaction is destroyed. Queries and
-// data sets that run in it lose their open results when it ends.
+// that attachment until the database closes, the transaction is destroyed or the connection
+// is lost; a start after a lost connection attaches again. Queries and data sets run on
+// whatever attachment the transaction has when they execute, and lose their open results
+// when it ends.
 class TpFIBTransaction : public QObject {
     Q_OBJECT
 
@@ -32,8 +34,10 @@ public:
     void SetActive(bool active);
 
     // Each raises EDatabaseError: StartTransaction when one is in progress already or the
-    // database is not open (a lost connection it makes again, once, first); Commit and Rollback when none is in
-    // progress, or with the engine's message. After a failed Commit or Rollback no transaction is in progress.
+    // database is not open; Commit and Rollback when none is in progress; each with the
+    // engine's message. StartTransaction after a lost connection first makes it again, with
+    // one attempt, which fails at once while the server is away; the next start tries again.
+    // After a failed Commit or Rollback no transaction is in progress.
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -46,7 +50,8 @@ Q_SIGNALS:
     void ending();
 
 private:
-    void begin();
+    bool attached() const;
+    void attach();
     void end(bool commit);
     void detach();
 

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <dlfcn.h>
 #include <ibase.h>
 
@@ -20,7 +21,8 @@ struct ClientApi {
     decltype(&isc_detach_database) detachDatabase = nullptr;
     decltype(&fb_interpret) interpret = nullptr;
     decltype(&isc_database_info) databaseInfo = nullptr;
-    bool loaded() const { return executeImmediate && detachDatabase && interpret; }
+    decltype(&isc_attach_database) attachDatabase = nullptr;
+    bool loaded() const { return executeImmediate && detachDatabase && interpret && attachDatabase; }
 };
 
 template <class Fn> void resolve(void* library, const char* name, Fn& fn)
@@ -40,6 +42,7 @@ const ClientApi& clientApi()
             resolve(library, "isc_detach_database", loaded.detachDatabase);
             resolve(library, "fb_interpret", loaded.interpret);
             resolve(library, "isc_database_info", loaded.databaseInfo);
+            resolve(library, "isc_attach_database", loaded.attachDatabase);
         }
         return loaded;
     }();
@@ -55,6 +58,16 @@ QString statusMessage(const ClientApi& api, const ISC_STATUS* status)
     while (api.interpret(buffer, sizeof buffer, &cursor) > 0)
         lines << QString::fromUtf8(buffer);
     return lines.join(QStringLiteral(" - "));
+}
+
+// One item of a database parameter block: its tag, the length byte and the bytes.
+void appendItem(QByteArray& block, char tag, const QByteArray& value)
+{
+    if (value.size() > 255)
+        throw EDatabaseError(QStringLiteral("Parametr połączenia jest za długi (ponad 255 bajtów)"));
+    block += tag;
+    block += static_cast<char>(value.size());
+    block += value;
 }
 
 QString quoted(const QString& text)
@@ -99,6 +112,31 @@ void createDatabase(
         throw EDatabaseError(statusMessage(api, status));
     if (api.detachDatabase(status, &database))
         throw EDatabaseError(statusMessage(api, status));
+}
+
+void probeAttachment(
+    const QString& connection, const QString& user, const QString& password, const QString& charSet, int timeoutSeconds)
+{
+    const ClientApi& api = clientApi();
+    if (!api.loaded())
+        throw EDatabaseError(QStringLiteral("Nie można załadować biblioteki klienta Firebird (libfbclient)"));
+    QByteArray parameters(1, static_cast<char>(isc_dpb_version1));
+    appendItem(parameters, isc_dpb_user_name, user.toUtf8());
+    appendItem(parameters, isc_dpb_password, password.toUtf8());
+    appendItem(parameters, isc_dpb_lc_ctype, charSet.toUtf8());
+    const auto seconds = static_cast<quint32>(std::max(timeoutSeconds, 1));
+    QByteArray timeout(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        timeout[i] = static_cast<char>((seconds >> (8 * i)) & 0xFF); // little-endian, as the engine reads it
+    appendItem(parameters, isc_dpb_connect_timeout, timeout);
+
+    const QByteArray name = connection.toUtf8();
+    ISC_STATUS_ARRAY status {};
+    isc_db_handle database = 0;
+    if (api.attachDatabase(
+            status, 0, name.constData(), &database, static_cast<short>(parameters.size()), parameters.constData()))
+        throw EDatabaseError(statusMessage(api, status));
+    api.detachDatabase(status, &database);
 }
 
 bool attachmentAlive(const QSqlDatabase& db)

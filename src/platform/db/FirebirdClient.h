@@ -15,6 +15,13 @@ QString connectionString(const QString& host, int port, const QString& path);
 void createDatabase(
     const QString& connection, const QString& user, const QString& password, const QString& charSet, int pageSize);
 
+// Attaches to a database on a server and detaches again, giving up when the server has not
+// answered within `timeoutSeconds` (where attaching through Qt SQL would wait for the client
+// library's own connection timeout, three minutes by default). Raises EDatabaseError with
+// the engine's message when the server refuses, is not there or does not answer in time.
+void probeAttachment(const QString& connection, const QString& user, const QString& password, const QString& charSet,
+    int timeoutSeconds);
+
 // Whether the engine still answers on the attachment of `db`: false once the connection is
 // lost (the server stopped or restarted), although Qt still reports it open.
 bool attachmentAlive(const QSqlDatabase& db);
