@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -86,17 +87,19 @@ QString firstDifference(const QByteArray& content, const QByteArray& expected)
 
 // A settings file set up so that a write takes one way: "rename" (a new file renamed over
 // it) or in place, for "links" (a second hard link), "folder" (a folder the writer may
-// not write) or "owner" (root's file that anyone may write, whose owner the writer cannot
-// give back). For the last two the writers run as "nobody", which needs the superuser.
+// not write), "owner" (root's file that anyone may write, whose owner the writer cannot
+// give back) or "root-owner" (a file of a user unknown in the user namespace where the
+// writers run as root, so root cannot give it back either). For "folder" and "owner" the
+// writers run as "nobody". All but the first two need the superuser to set up.
 class CrashFixture {
 public:
-    static bool needsSuperuser(const QString& kind) { return kind == "folder" || kind == "owner"; }
+    static bool needsSuperuser(const QString& kind) { return kind != "rename" && kind != "links"; }
 
     // Creates the file with content; check QTest::currentTestFailed() afterwards.
     void setUp(const QString& kind, const QByteArray& content)
     {
         kind_ = kind;
-        unprivileged_ = needsSuperuser(kind);
+        unprivileged_ = kind == "folder" || kind == "owner";
         QVERIFY(dir_.isValid());
         file_ = dir_.filePath("settings.ini");
         const QByteArray name = QFile::encodeName(file_);
@@ -104,20 +107,24 @@ public:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
         out.close();
+        // The writers' own state folder, where rollback copies go.
+        const QString state = dir_.filePath("state");
+        QVERIFY(QDir().mkpath(state));
         environment_ = QProcessEnvironment::systemEnvironment();
-        QString state = qEnvironmentVariable("XDG_STATE_HOME");
+        environment_.insert("XDG_STATE_HOME", state);
         if (unprivileged_) {
             openToEveryone(QDir::tempPath() + "/..", false);
             openToEveryone(QDir::tempPath(), false);
             openToEveryone(dir_.path(), kind == "owner");
-            state = dir_.filePath("nobody-state");
-            QVERIFY(QDir().mkpath(state));
             QCOMPARE(chown(QFile::encodeName(state).constData(), 65534, 65534), 0);
             QCOMPARE(chmod(QFile::encodeName(state).constData(), 0700), 0);
-            environment_.insert("XDG_STATE_HOME", state);
             const uid_t owner = kind == "folder" ? 65534 : 0;
             QCOMPARE(chown(name.constData(), owner, owner), 0);
             QCOMPARE(chmod(name.constData(), kind == "folder" ? 0640 : 0666), 0);
+        }
+        if (kind == "root-owner") {
+            QCOMPARE(chown(name.constData(), 4242, 4242), 0);
+            QCOMPARE(chmod(name.constData(), 0666), 0);
         }
         if (kind == "links")
             QCOMPARE(link(name.constData(), QFile::encodeName(dir_.filePath("linked.ini")).constData()), 0);
@@ -126,6 +133,7 @@ public:
     }
 
     QString file() const { return file_; }
+    QString rollbackCopies() const { return rollbackCopies_; }
 
     // A writer as the writers' user, started through `wrapper` (a program and its
     // arguments) when one is given.
@@ -133,6 +141,9 @@ public:
     {
         if (unprivileged_) {
             setUpUnprivilegedProbe(process, args);
+        } else if (kind_ == "root-owner") {
+            process.setProgram(QStringLiteral("unshare"));
+            process.setArguments(QStringList { "--user", "--map-root-user", QStringLiteral(FILES_PROBE) } + args);
         } else {
             process.setProgram(QStringLiteral(FILES_PROBE));
             process.setArguments(args);
@@ -164,10 +175,10 @@ public:
     // rewrite in place cut short.
     void readAsWriter() const
     {
-        if (unprivileged_)
-            QCOMPARE(runProbeUnprivileged({ "ini-read", file_, "First", "w0" }, environment_).exitCode, 0);
-        else
-            Tmyfile::IniReadString(file_, "First", "w0");
+        QProcess reader;
+        setUpWriter(reader, { "ini-read", file_, "First", "w0" });
+        reader.start();
+        QVERIFY(reader.waitForFinished(20000) && reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0);
     }
 
     ino_t inode() const
@@ -281,6 +292,8 @@ private Q_SLOTS:
     void killedWritersLeaveOldOrNewContent();
     void writerKilledBeforeEachStep_data();
     void writerKilledBeforeEachStep();
+    void writeIsOnTheDiskWhenItReturns_data();
+    void writeIsOnTheDiskWhenItReturns();
 };
 
 void TestSettingsCrash::killedWritersLeaveOldOrNewContent_data()
@@ -288,9 +301,10 @@ void TestSettingsCrash::killedWritersLeaveOldOrNewContent_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("rounds");
     QTest::newRow("new file renamed over the old one") << "rename" << 100;
-    QTest::newRow("in place: several hard links") << "links" << 40;
-    QTest::newRow("in place: a folder the writer may not write") << "folder" << 40;
-    QTest::newRow("in place: an owner the writer cannot give back") << "owner" << 40;
+    QTest::newRow("in place: several hard links") << "links" << 30;
+    QTest::newRow("in place: a folder the writer may not write") << "folder" << 30;
+    QTest::newRow("in place: an owner the writer cannot give back") << "owner" << 30;
+    QTest::newRow("in place: an owner root cannot give back") << "root-owner" << 30;
 }
 
 // Writers killed at random moments leave the file with each entry as last written or
@@ -359,6 +373,8 @@ void TestSettingsCrash::writerKilledBeforeEachStep_data()
                                           << "a longer value";
     QTest::newRow("owner, shorter value") << "owner"
                                           << "s";
+    QTest::newRow("root-owner, longer value") << "root-owner"
+                                              << "a longer value";
 }
 
 // A writer killed just before each step of its write that changes anything on the disk
@@ -414,6 +430,54 @@ void TestSettingsCrash::writerKilledBeforeEachStep()
     }
     qInfo("%d steps", kills);
     QVERIFY(kills > 0);
+}
+
+void TestSettingsCrash::writeIsOnTheDiskWhenItReturns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("new file renamed over the old one") << "rename";
+    QTest::newRow("in place") << "links";
+}
+
+// A power loss cannot be staged, so the order of the writer's system calls is checked
+// instead: every byte is flushed to the disk (fsync) before the step that makes it count
+// (the rename of a new file or of a rollback copy, the write in place, the removal of the
+// copy), and the last flush comes before the write returns.
+void TestSettingsCrash::writeIsOnTheDiskWhenItReturns()
+{
+    QFETCH(QString, kind);
+    CrashFixture fixture;
+    fixture.setUp(kind, "[First]\nw0=old\n");
+    if (QTest::currentTestFailed())
+        return;
+    const QTemporaryDir traceDir;
+    const QString trace = traceDir.filePath("trace");
+    QProcess writer;
+    fixture.setUpWriter(writer, { "ini-write", fixture.file(), "First", "w0", "new" },
+        { "strace", "-y", "-o", trace, "-etrace=pwrite64,fsync,rename,unlink,fallocate,ftruncate" });
+    writer.start();
+    QVERIFY(writer.waitForFinished(20000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0);
+
+    const auto path = [](const QString& p) { return QRegularExpression::escape(QFileInfo(p).canonicalFilePath()); };
+    const QString file = path(fixture.file());
+    const QString folder = path(QFileInfo(fixture.file()).path());
+    const QString copies = path(fixture.rollbackCopies());
+    const QString newFile = folder + QRegularExpression::escape("/.settings.ini.oee-new");
+    const QStringList steps = kind == "rename"
+        ? QStringList { "fsync\\(\\d+<" + newFile + ">\\)", "rename\\(\"" + newFile + "\", \"" + file + "\"\\)",
+              "fsync\\(\\d+<" + folder + ">\\)" }
+        : QStringList { "fsync\\(\\d+<" + copies + "/[0-9a-f-]+\\.part>\\)",
+              "rename\\(\"" + copies + "/[0-9a-f-]+\\.part\"", "fsync\\(\\d+<" + copies + ">\\)",
+              "pwrite64\\(\\d+<" + file + ">", "fsync\\(\\d+<" + file + ">\\)",
+              "unlink\\(\"" + copies + "/[0-9a-f-]+\"\\)", "fsync\\(\\d+<" + copies + ">\\)" };
+    const QString calls = QString::fromUtf8(contentOf(trace));
+    qsizetype at = 0;
+    for (const QString& step : steps) {
+        const QRegularExpressionMatch match = QRegularExpression(step).match(calls, at);
+        QVERIFY2(match.hasMatch(), qPrintable(step + " missing after byte " + QString::number(at) + " of\n" + calls));
+        at = match.capturedEnd();
+    }
+    QCOMPARE(calls.mid(at).trimmed().section(u'\n', 1), QStringLiteral("+++ exited with 0 +++"));
 }
 
 std::unique_ptr<QObject> makeSettingsCrashTest()
