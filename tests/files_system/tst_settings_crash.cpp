@@ -148,11 +148,15 @@ public:
             process.setProgram(QStringLiteral(FILES_PROBE));
             process.setArguments(args);
         }
+        QProcessEnvironment environment = environment_;
         if (!wrapper.isEmpty()) {
             process.setArguments(wrapper.mid(1) + QStringList { process.program() } + process.arguments());
             process.setProgram(wrapper.first());
+            // A sanitized build's leak check cannot run under a tracer.
+            const QString asan = environment.value("ASAN_OPTIONS");
+            environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
         }
-        process.setProcessEnvironment(environment_);
+        process.setProcessEnvironment(environment);
     }
 
     // A complete rollback copy; one cut short (".part") is never restored and is replaced
