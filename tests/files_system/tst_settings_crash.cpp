@@ -93,7 +93,18 @@ QString firstDifference(const QByteArray& content, const QByteArray& expected)
 // writers run as "nobody". All but the first two need the superuser to set up.
 class CrashFixture {
 public:
-    static bool needsSuperuser(const QString& kind) { return kind != "rename" && kind != "links"; }
+    // Why this machine cannot set the kind up, or empty text.
+    static QString unavailable(const QString& kind)
+    {
+        if (kind == "rename" || kind == "links")
+            return {};
+        if (geteuid() != 0)
+            return QStringLiteral("setting up another user's file needs the superuser");
+        if (kind == "root-owner"
+            && QProcess::execute(QStringLiteral("unshare"), { "--user", "--map-root-user", "true" }) != 0)
+            return QStringLiteral("the system offers no user namespaces");
+        return {};
+    }
 
     // Creates the file with content; check QTest::currentTestFailed() afterwards.
     void setUp(const QString& kind, const QByteArray& content)
@@ -317,8 +328,8 @@ void TestSettingsCrash::killedWritersLeaveOldOrNewContent()
 {
     QFETCH(QString, kind);
     QFETCH(int, rounds);
-    if (CrashFixture::needsSuperuser(kind) && geteuid() != 0)
-        QSKIP("setting up another user's file needs the superuser");
+    if (const QString why = CrashFixture::unavailable(kind); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const BigSettings settings;
     CrashFixture fixture;
     fixture.setUp(kind, settings.bytes({ "start", "start", "start" }));
@@ -388,8 +399,8 @@ void TestSettingsCrash::writerKilledBeforeEachStep()
 {
     QFETCH(QString, kind);
     QFETCH(QString, value);
-    if (CrashFixture::needsSuperuser(kind) && geteuid() != 0)
-        QSKIP("setting up another user's file needs the superuser");
+    if (const QString why = CrashFixture::unavailable(kind); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const BigSettings settings;
     const QByteArray old = settings.bytes({ "start", "start", "start" });
     const QByteArray written = settings.bytes({ value, "start", "start" });
