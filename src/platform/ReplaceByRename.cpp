@@ -50,12 +50,18 @@ Replacement replaceByRename(const QByteArray& name, const struct stat& current, 
     const QByteArray folder = fileio::folderPart(target);
     const QByteArray temporary = folder + "/." + fileio::namePart(target) + ".oee-new";
     ::unlink(temporary.constData());
-    const int fd = fileio::openRetrying(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    // A file without a name vanishes with a writer killed before the rename; where the file
+    // system cannot make one, the new file has its name from the start.
+    int fd = fileio::openRetrying(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = fileio::openRetrying(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return Replacement::NotPossible;
     const auto giveUp = [&](Replacement outcome) {
         ::close(fd);
-        ::unlink(temporary.constData());
+        if (!unnamed)
+            ::unlink(temporary.constData());
         return outcome;
     };
     if (!takeOverAttributes(fd, current))
@@ -65,6 +71,12 @@ Replacement replaceByRename(const QByteArray& name, const struct stat& current, 
     // Nobody else knows the new file yet, so the lock is granted at once; held from before the
     // rename, it keeps the file the name gives locked all the time.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
+    if (unnamed) {
+        const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return giveUp(Replacement::NotPossible);
+        unnamed = false;
+    }
     if (::rename(temporary.constData(), target.constData()) != 0)
         return giveUp(Replacement::NotPossible);
     newFd = fd;

@@ -18,8 +18,10 @@ enum class Replacement {
 // locked; the name must still give it. Once the rename is done (on Done, and on Failed when
 // only the folder's flush failed) newFd is the new file, locked exclusively; else it is -1.
 //
-// The new file's name is fixed (".<name>.oee-new"): only the holder of the lock writes it,
-// and a leftover from a writer killed before the rename is replaced by the next writer.
+// The new file is written without a name where the file system allows (a writer killed
+// meanwhile leaves nothing), then named ".<name>.oee-new" just before the rename. Only the
+// holder of the lock uses that name, and a leftover from a writer killed between the two
+// steps (or, without nameless files, while writing) is replaced by the next writer.
 Replacement replaceByRename(const QByteArray& name, const struct stat& current, const QByteArray& content, int& newFd);
 
 } // namespace platform

@@ -362,7 +362,7 @@ void TestSettingsCrash::killedWritersLeaveOldOrNewContent()
         const QString difference = firstDifference(contentOf(file), settings.bytes(found));
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(difference)));
     }
-    qInfo("%d of %d rounds killed a writer in the middle of a write", cutShort, rounds);
+    qInfo("%d of %d rounds left a rollback copy or a new file behind", cutShort, rounds);
 
     const ino_t inode = fixture.inode();
     QProcess last;
@@ -412,7 +412,7 @@ void TestSettingsCrash::writerKilledBeforeEachStep()
 
     int kills = 0;
     for (const char* call :
-        { "mkdir", "unlink", "fchown", "fchmod", "pwrite64", "fsync", "rename", "fallocate", "ftruncate" }) {
+        { "mkdir", "unlink", "fchown", "fchmod", "pwrite64", "fsync", "linkat", "rename", "fallocate", "ftruncate" }) {
         for (int n = 1;; ++n) {
             {
                 // In place, so the file keeps its inode and links for the next run.
@@ -479,7 +479,7 @@ void TestSettingsCrash::writeIsOnTheDiskWhenItReturns()
     const QString copies = path(fixture.rollbackCopies());
     const QString newFile = folder + QRegularExpression::escape("/.settings.ini.oee-new");
     const QStringList steps = kind == "rename"
-        ? QStringList { "fsync\\(\\d+<" + newFile + ">\\)", "rename\\(\"" + newFile + "\", \"" + file + "\"\\)",
+        ? QStringList { "fsync\\(\\d+<" + folder + "/[^>]+>", "rename\\(\"" + newFile + "\", \"" + file + "\"\\)",
               "fsync\\(\\d+<" + folder + ">\\)" }
         : QStringList { "fsync\\(\\d+<" + copies + "/[0-9a-f-]+\\.part>\\)",
               "rename\\(\"" + copies + "/[0-9a-f-]+\\.part\"", "fsync\\(\\d+<" + copies + ">\\)",
