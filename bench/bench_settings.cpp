@@ -100,7 +100,8 @@ void BM_IniReadString_Windows1250(benchmark::State& state)
 }
 BENCHMARK(BM_IniReadString_Windows1250)->Unit(benchmark::kMillisecond);
 
-// A write at the end of the same file: read, one line changed, rewritten in place.
+// A write at the end of the same file: read, one line changed, written to a new file that is
+// flushed to the disk and renamed over the old one.
 void BM_IniWriteString_Windows1250(benchmark::State& state)
 {
     int n = 0;

@@ -1,6 +1,9 @@
 #include "platform/RegularFile.h"
 
+#include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "platform/ReplaceByRename.h"
+#include "platform/RollbackCopy.h"
 
 #include <QFile>
 
@@ -8,7 +11,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,17 +33,35 @@ int openFlags(RegularFile::Access access)
     return common | O_RDONLY;
 }
 
+void waitForLock(int fd, int operation)
+{
+    while (::flock(fd, operation) != 0 && errno == EINTR) { }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 RegularFile::RegularFile(const QString& path, Access access)
+    : access_(access)
 {
     if (path.isEmpty())
         return;
-    const QByteArray name = QFile::encodeName(nativePath(path));
-    int fd = -1;
-    do
-        fd = ::open(name.constData(), openFlags(access), 0666);
-    while (fd < 0 && errno == EINTR);
+    name_ = QFile::encodeName(nativePath(path));
+    open();
+}
+
+RegularFile::~RegularFile()
+{
+    close();
+}
+
+void RegularFile::open()
+{
+    const int fd = fileio::openRetrying(name_, openFlags(access_), 0666);
     if (fd < 0)
         return;
     struct stat st { };
@@ -56,59 +76,83 @@ RegularFile::RegularFile(const QString& path, Access access)
     ownerMayWrite_ = (st.st_mode & S_IWUSR) != 0;
 }
 
-RegularFile::~RegularFile()
+void RegularFile::close()
 {
     if (fd_ >= 0)
         ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+    ownerMayWrite_ = false;
 }
 
 void RegularFile::lock(bool exclusive)
 {
-    if (fd_ < 0)
+    bool undoTried = false;
+    while (fd_ >= 0) {
+        waitForLock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+        struct stat held { };
+        struct stat named { };
+        if (::fstat(fd_, &held) != 0) {
+            close();
+            return;
+        }
+        if (::stat(name_.constData(), &named) != 0 || !sameFile(held, named)) {
+            close();
+            open();
+            continue;
+        }
+        if (!undoTried) {
+            undoTried = true;
+            if (undoCutShortRewrite(held, exclusive))
+                continue;
+            if (fd_ < 0 || ::fstat(fd_, &held) != 0) {
+                close();
+                return;
+            }
+        }
+        // Refreshed under the lock: another process may have changed the file meanwhile.
+        size_ = held.st_size;
+        ownerMayWrite_ = (held.st_mode & S_IWUSR) != 0;
         return;
-    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) { }
-    // Refreshed under the lock: another process may have changed the file meanwhile.
+    }
+}
+
+// True when the lock was let go to undo the rewrite and has to be taken again. A writer
+// that cannot undo it gives the file up rather than build on a mixed content.
+bool RegularFile::undoCutShortRewrite(const struct stat& held, bool exclusive)
+{
+    const std::optional<RollbackCopy> copy = RollbackCopy::find(held.st_dev, held.st_ino);
+    if (!copy)
+        return false;
+    if (exclusive && access_ != Access::Read) {
+        if (!copy->restoreInto(fd_))
+            close();
+        return false;
+    }
+    // A reader's descriptor cannot write, and its shared lock has to give way to an
+    // exclusive one on a descriptor that can.
+    const int writer = fileio::openRetrying(name_, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (writer < 0)
+        return false;
     struct stat st { };
-    if (::fstat(fd_, &st) == 0)
-        size_ = st.st_size;
+    if (::fstat(writer, &st) != 0 || !sameFile(st, held)) {
+        ::close(writer);
+        return false;
+    }
+    waitForLock(fd_, LOCK_UN);
+    waitForLock(writer, LOCK_EX);
+    // Another process may have undone it meanwhile.
+    if (const std::optional<RollbackCopy> left = RollbackCopy::find(held.st_dev, held.st_ino))
+        (void)left->restoreInto(writer);
+    ::close(writer);
+    return true;
 }
 
 std::optional<QByteArray> RegularFile::readAll()
 {
     if (fd_ < 0)
         return std::nullopt;
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(std::max<std::int64_t>(size_, 0)));
-    qsizetype done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 4096));
-        const ssize_t n = ::pread(fd_, bytes.data() + done, static_cast<size_t>(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
-bool RegularFile::writeAt(const QByteArray& bytes, std::int64_t from)
-{
-    std::int64_t done = from;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(
-            fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return fileio::readFully(fd_, size_);
 }
 
 bool RegularFile::rewrite(const QByteArray& old, const QByteArray& content)
@@ -119,19 +163,42 @@ bool RegularFile::rewrite(const QByteArray& old, const QByteArray& content)
     const std::int64_t from = differs.second - content.begin();
     if (from == content.size() && old.size() == content.size())
         return true;
+    struct stat held { };
+    if (::fstat(fd_, &held) != 0)
+        return false;
+    if (held.st_nlink == 1) {
+        int replaced = -1;
+        const Replacement outcome = replaceByRename(name_, held, content, replaced);
+        if (replaced >= 0) {
+            ::close(fd_);
+            fd_ = replaced;
+            size_ = content.size();
+        }
+        if (outcome != Replacement::NotPossible)
+            return outcome == Replacement::Done;
+    }
+    return rewriteInPlace(held, old, content, from);
+}
+
+bool RegularFile::rewriteInPlace(
+    const struct stat& held, const QByteArray& old, const QByteArray& content, std::int64_t from)
+{
+    const std::optional<RollbackCopy> copy = RollbackCopy::save(held.st_dev, held.st_ino, old, from);
+    if (!copy)
+        return false;
+    bool written = true;
     if (content.size() > old.size()) {
         const int error = ::posix_fallocate(fd_, old.size(), content.size() - old.size());
-        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
-            (void)::ftruncate(fd_, old.size());
-            return false;
-        }
+        written = error == 0 || error == EOPNOTSUPP || error == EINVAL;
     }
-    if (!writeAt(content, from)) {
-        (void)writeAt(old, from);
-        (void)::ftruncate(fd_, old.size());
+    written = written && fileio::writeFully(fd_, content.constData() + from, content.size() - from, from)
+        && (content.size() >= old.size() || ::ftruncate(fd_, content.size()) == 0) && fileio::syncFile(fd_);
+    if (!written) {
+        (void)copy->restoreInto(fd_);
         return false;
     }
-    if (content.size() < old.size() && ::ftruncate(fd_, content.size()) != 0)
+    // A copy left behind would take the file back to the old content.
+    if (!copy->discard())
         return false;
     size_ = content.size();
     return true;

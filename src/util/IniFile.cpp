@@ -82,9 +82,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (const QString problem = IniDocument::formatProblem(section, key, value); !problem.isEmpty())
         failWrite(problem);
     platform::RegularFile file(fileName_, platform::RegularFile::Access::ReadWriteCreate);
+    // Checked under the lock: the file the name gives may have been replaced meanwhile.
+    file.lock(true);
     if (!file.isOpen() || !file.ownerMayWrite())
         failWrite();
-    file.lock(true);
     std::optional<QByteArray> before = file.readAll();
     if (!before)
         failWrite();

@@ -9,11 +9,13 @@
 // is cached between calls.
 //
 // Every read takes a shared lock and every write an exclusive lock on the file (flock), and
-// a write changes the file in place under that lock, so any number of processes and threads
-// may read and write one file: no entry is lost and no reader sees a half-written file. The
-// file keeps its owner, group, mode and hard links, and a file the user may write can be
-// written in a folder the user may not. A name without a folder is resolved against the
-// current folder; "\" separates folders as "/" does.
+// a write replaces the file under that lock, so any number of processes and threads may
+// read and write one file: no entry is lost and no reader sees a half-written file. A
+// writer killed at any moment, or a power loss, leaves the old or the new content, and a
+// write that returned is on the disk (see platform::RegularFile::rewrite). The file keeps
+// its owner, group, mode and hard links, and a file the user may write can be written in a
+// folder the user may not. A name without a folder is resolved against the current folder;
+// "\" separates folders as "/" does.
 class IniFile {
 public:
     static constexpr qsizetype MaxValueLength = 2047;

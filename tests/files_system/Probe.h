@@ -13,11 +13,11 @@ struct ProbeResult {
     QString output;
 };
 
-// Runs files_probe with args, as the unprivileged user "nobody" when the tests run as
-// root (the superuser may write anything, so refusals can only be seen without it).
-inline ProbeResult runProbeUnprivileged(const QStringList& args)
+// Sets process up to run files_probe with args, as the unprivileged user "nobody" when the
+// tests run as root (the superuser may write anything, so refusals can only be seen without
+// it); setpriv starts the probe in its own place, so the process is the probe itself.
+inline void setUpUnprivilegedProbe(QProcess& process, const QStringList& args)
 {
-    QProcess process;
     if (geteuid() == 0) {
         process.setProgram(QStringLiteral("setpriv"));
         process.setArguments(QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
@@ -27,6 +27,15 @@ inline ProbeResult runProbeUnprivileged(const QStringList& args)
         process.setProgram(QStringLiteral(FILES_PROBE));
         process.setArguments(args);
     }
+}
+
+// Runs files_probe with args as setUpUnprivilegedProbe says.
+inline ProbeResult runProbeUnprivileged(
+    const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    setUpUnprivilegedProbe(process, args);
+    process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
         return {};

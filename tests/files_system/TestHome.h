@@ -28,6 +28,7 @@ public:
         set("XDG_CONFIG_HOME", home_ + QStringLiteral("/.config"));
         set("XDG_DATA_HOME", home_ + QStringLiteral("/.local/share"));
         set("XDG_CACHE_HOME", home_ + QStringLiteral("/.cache"));
+        set("XDG_STATE_HOME", home_ + QStringLiteral("/.local/state"));
         set("XDG_DATA_DIRS", root + QStringLiteral("/share:/usr/share"));
         set("XDG_CONFIG_DIRS", root + QStringLiteral("/etc-xdg"));
         set("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));

@@ -11,6 +11,9 @@
 //                                                write per entry; exit 0 when all were written
 // files_probe ini-watch FILE SECTION KEY VALUE N reads the entry N times; exit 0 when it read
 //                                                VALUE every time, 1 and the misses otherwise
+// files_probe ini-loop FILE SECTION KEY TAG      writes TAG-0, TAG-1, ... to the entry until
+//                                                killed, and prints each number once its
+//                                                write returned; exit 2 on a write error
 // files_probe size FILE                          prints the file's size
 // files_probe user                               prints the user's name
 int main(int argc, char** argv)
@@ -49,6 +52,17 @@ int main(int argc, char** argv)
         }
         out << misses << Qt::endl;
         return misses == 0 ? 0 : 1;
+    }
+    if (command == QLatin1String("ini-loop") && argc == 6) {
+        try {
+            for (qint64 i = 0;; ++i) {
+                Tmyfile::IniWriteString(arg(2), arg(3), arg(4), arg(5) + u'-' + QString::number(i));
+                out << i << Qt::endl;
+            }
+        } catch (const platform::EIniFileException& e) {
+            out << e.message() << Qt::endl;
+            return 2;
+        }
     }
     if (command == QLatin1String("size") && argc == 3) {
         out << Tmyfile::RozmiarPliku(arg(2)) << Qt::endl;

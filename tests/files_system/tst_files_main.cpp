@@ -7,6 +7,7 @@
 
 std::unique_ptr<QObject> makeFilesTest();
 std::unique_ptr<QObject> makeSettingsTest();
+std::unique_ptr<QObject> makeSettingsCrashTest();
 
 int main(int argc, char** argv)
 {
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const auto files = makeFilesTest();
     const auto settings = makeSettingsTest();
-    return runTestObjects({ files.get(), settings.get() }, argc, argv);
+    const auto crash = makeSettingsCrashTest();
+    return runTestObjects({ files.get(), settings.get(), crash.get() }, argc, argv);
 }

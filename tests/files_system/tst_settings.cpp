@@ -84,6 +84,7 @@ private Q_SLOTS:
 
     void concurrentWritersLoseNothing();
     void writeKeepsOwnerModeAndLinks();
+    void symbolicLinkStaysALink();
     void otherEntriesKeepTheirBytesAndReading_data();
     void otherEntriesKeepTheirBytesAndReading();
     void windows1250FileNeverTurnsIntoUtf8();
@@ -495,6 +496,19 @@ void TestSettings::writeKeepsOwnerModeAndLinks()
     const ProbeResult written = runProbeUnprivileged({ "ini-write", file_, "Main", "k", "by owner" });
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(Tmyfile::IniReadString(linked, "Main", "k"), QStringLiteral("by owner"));
+}
+
+void TestSettings::symbolicLinkStaysALink()
+{
+    QVERIFY(QDir().mkpath(dir_->filePath("real")));
+    const QString target = dir_->filePath("real/settings.ini");
+    writeAll(target, "[Main]\nk=old\n");
+    QVERIFY(QFile::link("real/settings.ini", file_));
+    Tmyfile::IniWriteString(file_, "Main", "k", "new");
+    QVERIFY(QFileInfo(file_).isSymLink());
+    QCOMPARE(readAll(target), QByteArray("[Main]\nk=new\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "real", "settings.ini" }));
 }
 
 void TestSettings::otherEntriesKeepTheirBytesAndReading_data()
