@@ -128,6 +128,7 @@ private Q_SLOTS:
     void bitmapKeepsContentAndOffers24BitRows();
     void picturesThatAreNotPicturesFailToLoad();
     void pictureControlCreatesAWhitePictureOfItsSize();
+    void pictureControlDrawsAgainWhenScaled();
     void painterCanvasCoversTheSamePixels_data();
     void painterCanvasCoversTheSamePixels();
 };
@@ -644,6 +645,37 @@ void TestCanvas::pictureControlCreatesAWhitePictureOfItsSize()
     const QImage shown = control.grab().toImage();
     QCOMPARE(QColor(shown.pixel(1, 5)), QColor(Qt::black));
     QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::white));
+}
+
+void TestCanvas::pictureControlDrawsAgainWhenScaled()
+{
+    TImage control;
+    control.resize(20, 10);
+    // Red on the picture, blue where the control draws it again through a painter.
+    control.Draw([](TCanvas& c) {
+        c.Brush.Color = c.DrawsOnPainter() ? clBlue : clRed;
+        c.FillRect(Rect(2, 2, 20, 10));
+    });
+    QVERIFY(control.KeepsDrawing());
+    const auto shown = [&control](double scale) {
+        QImage image((QSizeF(control.size()) * scale).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::green);
+        control.render(&image);
+        return image;
+    };
+    QCOMPARE(QColor(shown(1).pixel(5, 5)), QColor(Qt::red));
+    for (const double scale : { 1.25, 2.0 }) {
+        const QImage scaled = shown(scale);
+        QCOMPARE(QColor(scaled.pixel(10, 10)), QColor(Qt::blue));
+        // Outside the drawing's shapes, the white of a fresh picture.
+        QCOMPARE(QColor(scaled.pixel(1, 1)), QColor(Qt::white));
+    }
+
+    // Drawn on in any other way, the picture's pixels show at every scale.
+    control.Canvas().SetPixels(0, 0, clBlack);
+    QVERIFY(!control.KeepsDrawing());
+    QCOMPARE(QColor(shown(2).pixel(10, 10)), QColor(Qt::red));
 }
 
 void TestCanvas::painterCanvasCoversTheSamePixels_data()
