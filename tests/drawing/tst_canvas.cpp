@@ -131,6 +131,8 @@ private Q_SLOTS:
     void pictureControlDrawsAgainWhenScaled();
     void painterCanvasCoversTheSamePixels_data();
     void painterCanvasCoversTheSamePixels();
+    void painterTextKeepsToItsCell_data();
+    void painterTextKeepsToItsCell();
 };
 
 void TestCanvas::colorToRGBResolvesSystemColoursFromThePalette()
@@ -728,6 +730,47 @@ void TestCanvas::painterCanvasCoversTheSamePixels()
     QCOMPARE(drawnOn(draw, 40, 30, 1), raster);
     // Scaled, every logical pixel becomes a sharp block: no blurred edge anywhere.
     QCOMPARE(drawnOn(draw, 40, 30, 3), raster.scaled(120, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+void TestCanvas::painterTextKeepsToItsCell_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a chart's tag") << 9 << false << QStringLiteral("WYKORZYSTANIE: 83,33%");
+    QTest::newRow("capitals with marks") << 9 << false << QStringLiteral("DOSTĘPNOŚĆ: 83,72%");
+    QTest::newRow("small") << 8 << false << QStringLiteral("czas zamówiony 08:00:00");
+    QTest::newRow("bold and large") << 12 << true << QStringLiteral("OEE: 68,22% WWWWMMMM");
+}
+
+// The layout gives a text the cell of its width on screen; drawn through a painter at any
+// scale, its glyphs end inside that cell.
+void TestCanvas::painterTextKeepsToItsCell()
+{
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    int cell = 0;
+    const auto draw = [&](TCanvas& c) {
+        c.Font.Size = size;
+        c.Font.Bold = bold;
+        c.TextBackground = TTextBackground::Transparent;
+        c.TextOut(2, 2, text);
+        cell = c.TextWidth(text);
+    };
+    for (const int scale : { 1, 2, 3 }) {
+        const QImage image = drawnOn(draw, 300, 30, scale);
+        int inked = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != toQRgb(background))
+                    inked = std::max(inked, x);
+        QVERIFY(inked > 0);
+        // The last column of the cell, and one for an antialiased edge.
+        QVERIFY2(inked <= (2 + cell) * scale,
+            qPrintable(
+                QStringLiteral("scale %1: ink to %2, cell to %3").arg(scale).arg(inked).arg((2 + cell) * scale - 1)));
+    }
 }
 
 QTEST_MAIN(TestCanvas)
