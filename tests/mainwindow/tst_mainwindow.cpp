@@ -103,7 +103,7 @@ std::unique_ptr<TEfektOEE> defaultCalculation()
 
 // The pixels of a that no pixel of b within one pixel matches in colour (each channel within
 // a few levels), and the same the other way round: none when both show the same shapes and
-// texts with no edge moved by more than one pixel.
+// texts with no edge moved by more than one pixel. Both are 32-bit images.
 int pixelsApart(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -115,8 +115,12 @@ int pixelsApart(const QImage& a, const QImage& b)
     const auto unmatched = [&](const QImage& from, const QImage& in) {
         int count = 0;
         for (int y = 0; y < from.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+            const auto* same = reinterpret_cast<const QRgb*>(in.constScanLine(y));
             for (int x = 0; x < from.width(); ++x) {
-                const QRgb p = from.pixel(x, y);
+                const QRgb p = row[x];
+                if (p == same[x])
+                    continue;
                 bool found = false;
                 for (int dy = -1; dy <= 1 && !found; ++dy)
                     for (int dx = -1; dx <= 1 && !found; ++dx)
