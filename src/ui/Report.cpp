@@ -3,12 +3,15 @@
 #include "model/UEfektOEE.h"
 #include "platform/NumberFormat.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/HtmlMarkup.h"
 #include "ui/AppInfo.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1Layout.h"
 
+#include <QPainter>
 #include <QStringList>
+#include <QtMath>
 #include <algorithm>
 
 namespace report {
@@ -178,12 +181,30 @@ QString htmlTable(const Report& r)
     return html + QStringLiteral("</table>\n");
 }
 
-QImage chartImage(const Report& r)
+QImage chartImage(const Report& r, double scale)
 {
-    platform::TBitmap picture;
-    picture.SetSize(850, r.chart.use_cop ? 150 : 120);
-    r.chart.DrawOEE(picture.Canvas(), 20, 10);
-    return picture.image();
+    const QSize units(850, r.chart.use_cop ? 150 : 120);
+    // A screen's device pixel ratio is a few at most; anything else draws the pixels at 1.
+    if (scale == 1 || !(scale > 0 && scale <= 8)) {
+        platform::TBitmap picture;
+        picture.SetSize(units.width(), units.height());
+        r.chart.DrawOEE(picture.Canvas(), 20, 10);
+        return picture.image();
+    }
+    QImage picture(qCeil(units.width() * scale), qCeil(units.height() * scale), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.scale(scale, scale);
+        platform::TCanvas canvas(painter, units);
+        r.chart.DrawOEE(canvas, 20, 10);
+    }
+    // Shown at the size of the picture at scale 1 by programs that read the resolution.
+    constexpr double inchesPerMetre = 1 / 0.0254;
+    const int dotsPerMetre = qRound(96 * scale * inchesPerMetre);
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    return picture;
 }
 
 QString fileName(platform::TDateTime madeAt, const QString& suffix)

@@ -49,8 +49,11 @@ Report build(const recalculation::Inputs& in, const platform::TGaugeFace& dial, 
 QString plainText(const Report& r);
 // The same rows as an HTML table, for a mail or a document.
 QString htmlTable(const Report& r);
-// The chart as the window draws it, on white.
-QImage chartImage(const Report& r);
+// The chart as the window draws it, on white, at `scale` device pixels per pixel of the
+// window's picture (a screen's device pixel ratio): at 1 the very pixels of the window's
+// picture, at any other scale drawn at that resolution and marked as 96 x scale dots per
+// inch, so that it keeps its size on paper and in documents.
+QImage chartImage(const Report& r, double scale = 1);
 
 // "raport-OEE-<yyyy-MM-dd_HH-mm-ss>.<suffix>".
 QString fileName(platform::TDateTime madeAt, const QString& suffix);

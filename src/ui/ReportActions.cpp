@@ -51,12 +51,12 @@ QString chooseWithDialog(QWidget* parent, const QString& title, const QString& p
     return QFileDialog::getSaveFileName(parent, title, proposed, filter);
 }
 
-QByteArray png(const report::Report& r)
+QByteArray png(const report::Report& r, double scale)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    report::chartImage(r).save(&buffer, "PNG");
+    report::chartImage(r, scale).save(&buffer, "PNG");
     return bytes;
 }
 
@@ -151,7 +151,10 @@ void ReportActions::SavePdf()
 
 void ReportActions::SavePng()
 {
-    save(QStringLiteral("Zapisz wykres PNG"), QStringLiteral("png"), QStringLiteral("Obraz PNG (*.png)"), &png);
+    // At the resolution of the screen the window is on, as sharp as the window shows it.
+    const double scale = window_->devicePixelRatioF();
+    save(QStringLiteral("Zapisz wykres PNG"), QStringLiteral("png"), QStringLiteral("Obraz PNG (*.png)"),
+        [scale](const report::Report& r) { return png(r, scale); });
 }
 
 void ReportActions::Copy()
@@ -162,6 +165,6 @@ void ReportActions::Copy()
     auto data = std::make_unique<QMimeData>();
     data->setText(report::plainText(*r));
     data->setHtml(report::htmlTable(*r));
-    data->setImageData(report::chartImage(*r));
+    data->setImageData(report::chartImage(*r, window_->devicePixelRatioF()));
     QGuiApplication::clipboard()->setMimeData(data.release());
 }

@@ -131,7 +131,7 @@ private:
     platform::TSpinEdit* timeFieldOf(const QObject* button) const;
     QString fieldName(const char* field) const;
     void buildReport();
-    void drawChart(const TOEEChart& chart);
+    void drawChart(TOEEChart chart);
 
     bool first = false;
     std::optional<recalculation::Inputs> lastRun_;

@@ -65,15 +65,15 @@ void TForm1::Przelicz()
     lastRun_ = in;
 }
 
-void TForm1::drawChart(const TOEEChart& chart)
+void TForm1::drawChart(TOEEChart chart)
 {
+    const QString description = chart.Description();
     // The pen and brush the chart leaves behind are the picture's initial black pen and
     // white brush, so this clears the picture to white with a line along x = 1 and y = 1.
-    platform::TCanvas& canvas = Image1->Canvas();
-    const platform::TCanvas::ChangeBatch oneRepaint(canvas);
-    canvas.Rectangle(1, 1, 1300, 1300);
-    chart.DrawOEE(canvas, 20, 10);
-    const QString description = chart.Description();
+    Image1->Draw([chart = std::move(chart)](platform::TCanvas& canvas) {
+        canvas.Rectangle(1, 1, 1300, 1300);
+        chart.DrawOEE(canvas, 20, 10);
+    });
     if (description != Image1->accessibleDescription())
         Image1->setAccessibleDescription(description);
 }

@@ -128,8 +128,11 @@ private Q_SLOTS:
     void bitmapKeepsContentAndOffers24BitRows();
     void picturesThatAreNotPicturesFailToLoad();
     void pictureControlCreatesAWhitePictureOfItsSize();
+    void pictureControlDrawsAgainWhenScaled();
     void painterCanvasCoversTheSamePixels_data();
     void painterCanvasCoversTheSamePixels();
+    void painterTextKeepsToItsCell_data();
+    void painterTextKeepsToItsCell();
 };
 
 void TestCanvas::colorToRGBResolvesSystemColoursFromThePalette()
@@ -646,6 +649,37 @@ void TestCanvas::pictureControlCreatesAWhitePictureOfItsSize()
     QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::white));
 }
 
+void TestCanvas::pictureControlDrawsAgainWhenScaled()
+{
+    TImage control;
+    control.resize(20, 10);
+    // Red on the picture, blue where the control draws it again through a painter.
+    control.Draw([](TCanvas& c) {
+        c.Brush.Color = c.DrawsOnPainter() ? clBlue : clRed;
+        c.FillRect(Rect(2, 2, 20, 10));
+    });
+    QVERIFY(control.KeepsDrawing());
+    const auto shown = [&control](double scale) {
+        QImage image((QSizeF(control.size()) * scale).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::green);
+        control.render(&image);
+        return image;
+    };
+    QCOMPARE(QColor(shown(1).pixel(5, 5)), QColor(Qt::red));
+    for (const double scale : { 1.25, 2.0 }) {
+        const QImage scaled = shown(scale);
+        QCOMPARE(QColor(scaled.pixel(10, 10)), QColor(Qt::blue));
+        // Outside the drawing's shapes, the white of a fresh picture.
+        QCOMPARE(QColor(scaled.pixel(1, 1)), QColor(Qt::white));
+    }
+
+    // Drawn on in any other way, the picture's pixels show at every scale.
+    control.Canvas().SetPixels(0, 0, clBlack);
+    QVERIFY(!control.KeepsDrawing());
+    QCOMPARE(QColor(shown(2).pixel(10, 10)), QColor(Qt::red));
+}
+
 void TestCanvas::painterCanvasCoversTheSamePixels_data()
 {
     QTest::addColumn<Drawing>("draw");
@@ -696,6 +730,47 @@ void TestCanvas::painterCanvasCoversTheSamePixels()
     QCOMPARE(drawnOn(draw, 40, 30, 1), raster);
     // Scaled, every logical pixel becomes a sharp block: no blurred edge anywhere.
     QCOMPARE(drawnOn(draw, 40, 30, 3), raster.scaled(120, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+void TestCanvas::painterTextKeepsToItsCell_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a chart's tag") << 9 << false << QStringLiteral("WYKORZYSTANIE: 83,33%");
+    QTest::newRow("capitals with marks") << 9 << false << QStringLiteral("DOSTĘPNOŚĆ: 83,72%");
+    QTest::newRow("small") << 8 << false << QStringLiteral("czas zamówiony 08:00:00");
+    QTest::newRow("bold and large") << 12 << true << QStringLiteral("OEE: 68,22% WWWWMMMM");
+}
+
+// The layout gives a text the cell of its width on screen; drawn through a painter at any
+// scale, its glyphs end inside that cell.
+void TestCanvas::painterTextKeepsToItsCell()
+{
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    int cell = 0;
+    const auto draw = [&](TCanvas& c) {
+        c.Font.Size = size;
+        c.Font.Bold = bold;
+        c.TextBackground = TTextBackground::Transparent;
+        c.TextOut(2, 2, text);
+        cell = c.TextWidth(text);
+    };
+    for (const int scale : { 1, 2, 3 }) {
+        const QImage image = drawnOn(draw, 300, 30, scale);
+        int inked = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != toQRgb(background))
+                    inked = std::max(inked, x);
+        QVERIFY(inked > 0);
+        // The last column of the cell, and one for an antialiased edge.
+        QVERIFY2(inked <= (2 + cell) * scale,
+            qPrintable(
+                QStringLiteral("scale %1: ink to %2, cell to %3").arg(scale).arg(inked).arg((2 + cell) * scale - 1)));
+    }
 }
 
 QTEST_MAIN(TestCanvas)

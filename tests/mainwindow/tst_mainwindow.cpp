@@ -1,3 +1,4 @@
+#include "AtScreenScale.h"
 #include "chart/UOEEChart.h"
 #include "model/UEfektOEE.h"
 #include "platform/Errors.h"
@@ -14,6 +15,7 @@
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
 #include "platform/gui/XiButton.h"
+#include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
@@ -21,10 +23,14 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTime>
 #include <QTimer>
+#include <QtMath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,6 +101,46 @@ std::unique_ptr<TEfektOEE> defaultCalculation()
     return oee;
 }
 
+// The pixels of a that no pixel of b within one pixel matches in colour (each channel within
+// a few levels), and the same the other way round: none when both show the same shapes and
+// texts with no edge moved by more than one pixel. Both are 32-bit images.
+int pixelsApart(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    const auto near = [](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= 24 && std::abs(qGreen(p) - qGreen(q)) <= 24
+            && std::abs(qBlue(p) - qBlue(q)) <= 24;
+    };
+    const auto unmatched = [&](const QImage& from, const QImage& in) {
+        int count = 0;
+        for (int y = 0; y < from.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+            const auto* same = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+            for (int x = 0; x < from.width(); ++x) {
+                const QRgb p = row[x];
+                if (p == same[x])
+                    continue;
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = in.valid(x + dx, y + dy) && near(p, in.pixel(x + dx, y + dy));
+                count += found ? 0 : 1;
+            }
+        }
+        return count;
+    };
+    return unmatched(a, b) + unmatched(b, a);
+}
+
+// The device pixels wholly inside a widget's area in its window at the scale.
+QRect devicePixelsOf(const QWidget& w, const QWidget& window, double scale)
+{
+    const QRectF area(QPointF(w.mapTo(&window, QPoint(0, 0))) * scale, QSizeF(w.size()) * scale);
+    return QRect(QPoint(qCeil(area.left()), qCeil(area.top())), QPoint(qFloor(area.right()), qFloor(area.bottom())))
+        .adjusted(0, 0, -1, -1);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -131,6 +177,8 @@ private Q_SLOTS:
     void statusBarOnTheBottomEdge_data();
     void statusBarOnTheBottomEdge();
     void captionAndTitle();
+    void windowAtScreenScale_data();
+    void windowAtScreenScale();
 
 private:
     bool showAndActivate(QWidget* window);
@@ -747,6 +795,76 @@ void TestMainWindow::captionAndTitle()
     // The maker line is a name and a range of years.
     QVERIFY2(QRegularExpression(QStringLiteral("\\S+ \\d{4}-\\d{4}$")).match(c.captured(2)).hasMatch(),
         qPrintable(c.captured(2)));
+}
+
+void TestMainWindow::windowAtScreenScale_data()
+{
+    QTest::addColumn<double>("scale");
+    for (const double scale : { 1.25, 1.5, 2.0, 3.0 })
+        QTest::newRow(qPrintable(QString::number(scale))) << scale;
+}
+
+void TestMainWindow::windowAtScreenScale()
+{
+    QFETCH(double, scale);
+    if (form->devicePixelRatioF() != scale) {
+        // The child runs this row and the controls' geometry on a screen at the scale.
+        const auto failure = failureAtScreenScale(scale,
+            { QStringLiteral("windowAtScreenScale:") + QString::fromLatin1(QTest::currentDataTag()),
+                QStringLiteral("controlGeometry") });
+        QVERIFY2(!failure, failure ? failure->constData() : "");
+        return;
+    }
+    QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), (QSizeF(form->size()) * scale).toSize());
+    shot.setDevicePixelRatio(1); // painted on below in device pixels
+    if (!qEnvironmentVariableIsEmpty("OEE_TEST_SAVE_LOOKS"))
+        shot.save(qEnvironmentVariable("OEE_TEST_SAVE_LOOKS") + QStringLiteral("/window-at-%1.png").arg(scale));
+
+    // The reference: what the painter-backed canvas and the dial's painting draw at the
+    // scale where the widget lies in the window, over the background the window shows. The
+    // parts that the widgets made after it (the texts over the chart) cover are left out.
+    const auto reference = [&](const QWidget& w, const std::function<void(QPainter&)>& paint) {
+        const QRect pixels = devicePixelsOf(w, *form, scale);
+        QImage shown = shot;
+        QImage drawn(shot.size(), QImage::Format_RGB32);
+        drawn.fill(shot.pixel(pixels.topLeft()));
+        QPainter painter(&drawn);
+        painter.scale(scale, scale);
+        painter.translate(w.mapTo(form.get(), QPoint(0, 0)));
+        paint(painter);
+        painter.end();
+        const QObjectList& siblings = form->children();
+        for (qsizetype i = siblings.indexOf(&w) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+            if (!above || !above->isVisible() || !above->geometry().intersects(w.geometry()))
+                continue;
+            const QRect covered = QRectF(QPointF(above->pos()) * scale, QSizeF(above->size()) * scale)
+                                      .toAlignedRect()
+                                      .adjusted(-1, -1, 1, 1);
+            for (QImage* image : { &shown, &drawn })
+                QPainter(image).fillRect(covered, Qt::magenta);
+        }
+        return std::pair { shown.copy(pixels), drawn.copy(pixels) };
+    };
+    const auto oee = defaultCalculation();
+    const TOEEChart chart = recalculation::chartOf(*oee, 480 * 60, false);
+    const auto [chartShown, chartDrawn] = reference(*form->Image1, [&](QPainter& painter) {
+        painter.fillRect(form->Image1->rect(), Qt::white);
+        platform::TCanvas canvas(painter, form->Image1->size());
+        canvas.Rectangle(1, 1, 1300, 1300);
+        chart.DrawOEE(canvas, 20, 10);
+    });
+    QCOMPARE(pixelsApart(chartShown, chartDrawn), 0);
+    // The window's picture enlarged has none of the texts' edge shades: the comparison sees it.
+    const QImage enlarged = form->Image1->Picture()->image().scaled(
+        (QSizeF(form->Image1->size()) * scale).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY(pixelsApart(enlarged.copy(QRect(QPoint(0, 0), chartShown.size())), chartShown) > 1000);
+
+    const platform::TAdvSmoothGauge& dial = *form->AdvSmoothGauge1;
+    const auto [dialShown, dialDrawn]
+        = reference(dial, [&](QPainter& painter) { platform::paintGauge(painter, dial.rect(), dial.face()); });
+    QCOMPARE(pixelsApart(dialShown, dialDrawn), 0);
 }
 
 int main(int argc, char** argv)

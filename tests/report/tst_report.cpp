@@ -1,3 +1,4 @@
+#include "AtScreenScale.h"
 #include "files_system/Probe.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 #include <memory>
 
 namespace {
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void savedFileIsWholeAndNamedByTheClock();
     void refusedWriteLeavesNoFile();
     void incompleteInputsAreNotReported();
+    void actionsAtScreenScale_data();
+    void actionsAtScreenScale();
 
 private:
     QString pdfOfWindow(const QString& name);
@@ -330,7 +334,12 @@ void TestReport::savedFileIsWholeAndNamedByTheClock()
     });
     form->reportActions().savePngAction()->trigger();
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("raport-OEE-2026-12-12_14-31-00.png"));
-    QCOMPARE(QImage(target).size(), QSize(850, 150));
+    // At the screen's resolution, marked with it, so that it keeps the window's size in a document.
+    const double scale = form->devicePixelRatioF();
+    const QImage png(target);
+    QCOMPARE(png.size(), QSize(qCeil(850 * scale), qCeil(150 * scale)));
+    QCOMPARE(png.dotsPerMeterX(), qRound(96 * scale / 0.0254));
+    QCOMPARE(png.dotsPerMeterY(), png.dotsPerMeterX());
 
     target = dir.filePath(QStringLiteral("whole.pdf"));
     form->reportActions().savePdfAction()->trigger();
@@ -395,6 +404,22 @@ void TestReport::incompleteInputsAreNotReported()
     QCOMPARE(messages.size(), 2);
     QVERIFY(!asked && !QFile::exists(dir.filePath(QStringLiteral("never.pdf"))));
     messages.clear();
+}
+
+void TestReport::actionsAtScreenScale_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+}
+
+void TestReport::actionsAtScreenScale()
+{
+    QFETCH(double, scale);
+    const auto failure = failureAtScreenScale(scale,
+        { QStringLiteral("contextMenuOutsideEditFields"), QStringLiteral("printsThroughThePreview"),
+            QStringLiteral("savedFileIsWholeAndNamedByTheClock") });
+    QVERIFY2(!failure, failure ? failure->constData() : "");
 }
 
 QTEST_MAIN(TestReport)

@@ -831,6 +831,32 @@ void TestWidgets::shapeOutlinesItsRectangle()
     QCOMPARE(image.pixelColor(364, 40), QColor(Qt::black));
     QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
     QCOMPARE(image.pixelColor(363, 93), QColor(Qt::white));
+
+    // On a scaled screen the outline keeps its four sides wherever the control lies, also
+    // where a fractional scale puts its edges between device pixels.
+    for (const double scale : { 1.25, 1.5, 2.0 }) {
+        QImage screen(1000, 400, QImage::Format_RGB32);
+        screen.fill(Qt::green);
+        QPainter painter(&screen);
+        painter.scale(scale, scale);
+        const QPoint at(77, 67);
+        shape->render(&painter, at);
+        painter.end();
+        const QRect box = QRectF(QPointF(at) * scale, QSizeF(shape->size()) * scale).toAlignedRect();
+        const auto inked = [&screen](const QRect& band) {
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    if (screen.pixelColor(x, y) == QColor(Qt::black))
+                        return true;
+            return false;
+        };
+        const QPoint mid = box.center();
+        const QString where = QString::number(scale);
+        QVERIFY2(inked(QRect(mid.x(), box.top(), 1, 2)), qPrintable(where + u" top"_qs));
+        QVERIFY2(inked(QRect(mid.x(), box.bottom() - 1, 1, 2)), qPrintable(where + u" bottom"_qs));
+        QVERIFY2(inked(QRect(box.left(), mid.y(), 2, 1)), qPrintable(where + u" left"_qs));
+        QVERIFY2(inked(QRect(box.right() - 1, mid.y(), 2, 1)), qPrintable(where + u" right"_qs));
+    }
 }
 
 void TestErrorHandler::errorInClickHandlerIsReported_data()

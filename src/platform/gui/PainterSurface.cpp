@@ -120,11 +120,23 @@ void PainterSurface::text(std::int64_t x, std::int64_t y, const QString& text, c
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
     const double l = near(x, size_.width()), t = near(y, size_.height());
+    const int cell = metrics.horizontalAdvance(text);
     if (background)
-        painter_.fillRect(QRectF(l, t, metrics.horizontalAdvance(text), metrics.height()), QColor(*background));
+        painter_.fillRect(QRectF(l, t, cell, metrics.height()), QColor(*background));
     painter_.setFont(font);
     painter_.setPen(QColor(color));
-    painter_.drawText(QPointF(l, t + metrics.ascent()), text);
+    // Where the typeface's advances add up to more than the cell, the text is condensed to
+    // the cell, so that it never runs into the frame or the text the layout put beside it.
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural > cell && cell > 0) {
+        painter_.save();
+        painter_.translate(l, t + metrics.ascent());
+        painter_.scale(cell / natural, 1);
+        painter_.drawText(QPointF(0, 0), text);
+        painter_.restore();
+    } else {
+        painter_.drawText(QPointF(l, t + metrics.ascent()), text);
+    }
     painter_.setPen(Qt::NoPen);
 }
 
