@@ -118,6 +118,15 @@ const std::optional<std::vector<TextStamp::Run>>& TextStamp::runs() const
     return runs_;
 }
 
+const std::vector<TextStamp::Run>* TextStamp::runsOnceRepeated() const
+{
+    if (!drawn_) {
+        drawn_ = true;
+        return nullptr;
+    }
+    return runs() ? &*runs() : nullptr;
+}
+
 const TextStamp& TextStamp::of(const TFont& font, const QString& text)
 {
     Stamps& kept = stamps();
