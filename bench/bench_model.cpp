@@ -51,7 +51,7 @@ BENCHMARK(BM_SecTcDGM);
 
 static void BM_FormatFloat(benchmark::State& state)
 {
-    const QString pattern = QStringLiteral("#00.00%");
+    const platform::NumberPattern pattern(QStringLiteral("#00.00%"));
     const auto settings = platform::FormatSettings::c();
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::FormatFloat(pattern, 89.583336f, settings));

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using platform::add32;
 using platform::TColor;
@@ -112,10 +114,18 @@ QString TOEEChart::TagText(Row row, bool full) const
         { u"WYKORZYSTANIE: #0.00%", u"W:#0.0%" },
         { u"JAKOŚĆ: #0.00%", u"J:#0.0%" },
     };
+    // Parsed once: the chart writes its tags at every recalculation.
+    static const auto parsed = [] {
+        std::vector<std::pair<platform::NumberPattern, platform::NumberPattern>> all;
+        for (const TagPattern& p : patterns)
+            all.emplace_back(platform::NumberPattern(QString::fromUtf16(p.full)),
+                platform::NumberPattern(QString::fromUtf16(p.brief)));
+        return all;
+    }();
     const float values[] = { 0, COP, Dostepnosc, Wykorzystanie, Jakosc };
     const auto kind = static_cast<std::size_t>(row);
-    const auto pattern = QString::fromUtf16(full ? patterns[kind].full : patterns[kind].brief);
-    return row == Row::Ordered ? pattern : platform::FormatFloat(pattern, values[kind]);
+    const platform::NumberPattern& pattern = full ? parsed[kind].first : parsed[kind].second;
+    return row == Row::Ordered ? pattern.text() : platform::FormatFloat(pattern, values[kind]);
 }
 
 QString TOEEChart::Description() const
@@ -180,8 +190,9 @@ void TOEEChart::DrawOEE(platform::TCanvas& cv, std::int32_t aX, std::int32_t aY)
     DrawTag(cv, add32(aX, l3), y, bar_height, Row::Quality);
 
     if (draw_oee_label) {
+        static const platform::NumberPattern oeePattern(QStringLiteral("#0.00%"));
         SetFont(cv, oee_font_size, oee_font_color, true);
         cv.TextOut(add32(aX, oee_left), add32(y, bar_height),
-            QStringLiteral("OEE: ") + platform::FormatFloat(QStringLiteral("#0.00%"), oee));
+            QStringLiteral("OEE: ") + platform::FormatFloat(oeePattern, oee));
     }
 }

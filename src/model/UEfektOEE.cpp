@@ -30,10 +30,17 @@ float percentOf(std::int64_t whole, std::int64_t part)
     return Tmysystem::procent(whole, part);
 }
 // F: a number in a number-format pattern, with the user's separators.
-QString formatted(const QString& pattern, platform::extended v, const platform::FormatSettings& settings)
+QString formatted(
+    const platform::NumberPattern& pattern, platform::extended v, const platform::FormatSettings& settings)
 {
     return platform::FormatFloat(pattern, v, settings);
 }
+
+// The patterns of the results, parsed once.
+const platform::NumberPattern percentPattern(QStringLiteral("#00.00%"));
+const platform::NumberPattern qualityPattern(QStringLiteral("0.00%"));
+const platform::NumberPattern countPattern(QStringLiteral("0"));
+const platform::NumberPattern oeePattern(QStringLiteral("##0.00%"));
 
 // Mark-up pieces, built once: the formulas are rebuilt on every keystroke.
 const QString indent = QStringLiteral("<ind=\"170\">");
@@ -120,7 +127,7 @@ void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
     dWy.CzasOperacyjny = sub32(dWe.CzasZamowiony, planned);
 
     dWy.CzasOperacyjnyProcent = percentOf(dWe.CzasZamowiony, dWy.CzasOperacyjny);
-    dWy.CzasOperacyjnyProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.CzasOperacyjnyProcent, settings);
+    dWy.CzasOperacyjnyProcentTXT = formatted(percentPattern, dWy.CzasOperacyjnyProcent, settings);
     dWy.CzasOperacyjnyAsTxt = durationText(dWy.CzasOperacyjny);
 
     const QString plannedTime = bracketedDuration(dWe.CSPostojuP);
@@ -146,7 +153,7 @@ void TEfektOEE::availability(const platform::FormatSettings& settings)
     dWy.DostepnoscCzas = sub32(dWy.CzasOperacyjny, losses);
 
     dWy.DostepnoscProcent = platform::single(100 - platform::extended { percentOf(dWy.CzasOperacyjny, losses) });
-    dWy.DostepnoscProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.DostepnoscProcent, settings);
+    dWy.DostepnoscProcentTXT = formatted(percentPattern, dWy.DostepnoscProcent, settings);
 
     const QString breakdowns = bracketedDuration(dWe.CSAwarii), unplanned = bracketedDuration(dWe.CSPostojuNP);
     QString plain = QStringLiteral("CzDost = CzOp - CzAw ") % breakdowns % QStringLiteral(" - CzPNp ") % unplanned;
@@ -163,7 +170,7 @@ void TEfektOEE::utilisation(const platform::FormatSettings& settings)
     dWy.WykorzystanieStrata = sub32(dWy.DostepnoscCzas, dWe.CPracy);
     dWy.Wykorzystanie = dWe.CPracy;
     dWy.WykorzystanieProcent = percentOf(dWy.DostepnoscCzas, dWe.CPracy);
-    dWy.WykorzystanieProcentTXT = formatted(QStringLiteral("#00.00%"), dWy.WykorzystanieProcent, settings);
+    dWy.WykorzystanieProcentTXT = formatted(percentPattern, dWy.WykorzystanieProcent, settings);
 
     const QString working = durationText(dWe.CPracy);
     info.WykorzystanieSkladnikiHTML = utilisationName % QStringLiteral(" =") % indent
@@ -182,11 +189,11 @@ void TEfektOEE::quality(const platform::FormatSettings& settings)
             100 - platform::extended { percentOf(platform::Round(dWe.Wykonane), platform::Round(dWe.Braki)) });
     else
         dWy.JakoscProcent = 0;
-    dWy.JakoscProcentStr = formatted(QStringLiteral("0.00%"), dWy.JakoscProcent, settings);
+    dWy.JakoscProcentStr = formatted(qualityPattern, dWy.JakoscProcent, settings);
 
     info.JakoscSkladnikiHtml = qualityName % QStringLiteral(" =  <b><font color=\"clblue\" >Produkt </b></font>[")
-        % formatted(QStringLiteral("0"), dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName
-        % QStringLiteral(" [") % formatted(QStringLiteral("0"), dWe.Braki, settings) % u']'
+        % formatted(countPattern, dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName % QStringLiteral(" [")
+        % formatted(countPattern, dWe.Braki, settings) % u']'
         % (rejectsExceedProduced(*this) ? rejectsAboveProduced : QString());
 }
 
@@ -195,7 +202,7 @@ void TEfektOEE::overall(const platform::FormatSettings& settings)
     const platform::extended oee = platform::extended { dWy.WykorzystanieProcent } / 100
         * (platform::extended { dWy.DostepnoscProcent } / 100) * (platform::extended { dWy.JakoscProcent } / 100) * 100;
     dWy.OEE = platform::single(oee);
-    dWy.OEETXT = formatted(QStringLiteral("##0.00%"), dWy.OEE, settings);
+    dWy.OEETXT = formatted(oeePattern, dWy.OEE, settings);
 }
 
 QString plainWarnings(const TEfektOEE& oee)

@@ -1,6 +1,5 @@
 #include "platform/NumberFormat.h"
 
-#include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -27,61 +26,60 @@ FormatSettings FormatSettings::current()
     return fromLocale(QLocale());
 }
 
-namespace {
-
-struct Token {
-    enum Kind { Literal, IntDigit, FracDigit, Decimal, Thousands } kind;
-    QString text;
-};
-
-struct Pattern {
-    std::vector<Token> tokens;
-    int minInt = 0;
-    int maxFrac = 0;
-    int minFrac = 0;
-    bool thousands = false;
-    bool hasDigits = false;
-};
-
-Pattern parse(const QString& pattern)
+NumberPattern::NumberPattern(const QString& pattern)
+    : text_(pattern)
 {
-    Pattern p;
     bool afterDecimal = false;
+    bool hasDigits = false;
+    bool numberPlaced = false;
     int intCount = 0;
     int firstIntZero = -1;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar ch = pattern.at(i);
+    const auto literal = [this](qsizetype from, qsizetype size) {
+        if (size > 0)
+            tokens_.append({ Token::Literal, static_cast<std::int32_t>(from), static_cast<std::int32_t>(size) });
+    };
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+        const QChar ch = text_.at(i);
         if (ch == u'\'' || ch == u'"') {
-            const qsizetype end = pattern.indexOf(ch, i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            p.tokens.push_back({ Token::Literal, pattern.mid(i + 1, stop - i - 1) });
+            const qsizetype end = text_.indexOf(ch, i + 1);
+            const qsizetype stop = end < 0 ? text_.size() : end;
+            literal(i + 1, stop - i - 1);
             i = stop;
         } else if (ch == u'0' || ch == u'#') {
-            p.hasDigits = true;
+            hasDigits = true;
             if (afterDecimal) {
-                ++p.maxFrac;
+                ++maxFrac_;
                 if (ch == u'0')
-                    p.minFrac = p.maxFrac;
-                p.tokens.push_back({ Token::FracDigit, {} });
+                    minFrac_ = maxFrac_;
             } else {
                 if (ch == u'0' && firstIntZero < 0)
                     firstIntZero = intCount;
                 ++intCount;
-                p.tokens.push_back({ Token::IntDigit, {} });
+                // The integer part is written where its first digit stands.
+                if (!numberPlaced)
+                    tokens_.append({ Token::Number, 0, 0 });
+                numberPlaced = true;
             }
         } else if (ch == u'.' && !afterDecimal) {
             afterDecimal = true;
-            p.tokens.push_back({ Token::Decimal, {} });
+            // Without digits before the point, the integer part is written at the point.
+            if (!numberPlaced)
+                tokens_.append({ Token::Number, 0, 0 });
+            numberPlaced = true;
+            tokens_.append({ Token::Decimal, 0, 0 });
         } else if (ch == u',' && !afterDecimal) {
-            p.thousands = true;
-            p.tokens.push_back({ Token::Thousands, {} });
+            thousands_ = true;
         } else if (ch != u'.' && ch != u',') {
-            p.tokens.push_back({ Token::Literal, QString(ch) });
+            literal(i, 1);
         }
     }
-    p.minInt = firstIntZero < 0 ? 0 : intCount - firstIntZero;
-    return p;
+    // A pattern without any digit writes no number at all.
+    if (!hasDigits)
+        tokens_.removeIf([](const Token& t) { return t.kind == Token::Number; });
+    minInt_ = firstIntZero < 0 ? 0 : intCount - firstIntZero;
 }
+
+namespace {
 
 // Decimal digits of |value| rounded half away from zero to `decimals` places, by printing
 // its exact binary expansion. Slow; serves the values the integer path below cannot hold.
@@ -179,10 +177,15 @@ void splitDigits(extended value, int decimals, Digits& intPart, Digits& fracPart
     }
     char16_t digits[64];
     int n = 0;
-    do {
+    // Division of 128 bits is a library call; below 2^64 a machine word divides by 10 at once.
+    constexpr Wide wordMax = std::numeric_limits<std::uint64_t>::max();
+    for (; scaled > wordMax; scaled /= 10)
         digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(scaled % 10));
-        scaled /= 10;
-    } while (scaled != 0);
+    auto word = static_cast<std::uint64_t>(scaled);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(word % 10));
+        word /= 10;
+    } while (word != 0);
     while (n < decimals)
         digits[n++] = u'0';
     // Written least significant first; once reversed, the last `decimals` are the fraction.
@@ -194,78 +197,61 @@ void splitDigits(extended value, int decimals, Digits& intPart, Digits& fracPart
     fracPart.append(reinterpret_cast<const QChar*>(digits + n - decimals), decimals);
 }
 
-// Callers format with a handful of fixed patterns, so each thread keeps the ones it has
-// parsed, up to a bound for callers that build patterns on the fly.
-const Pattern& parsed(const QString& pattern)
-{
-    thread_local QHash<QString, Pattern> cache;
-    const auto found = cache.constFind(pattern);
-    if (found != cache.constEnd())
-        return *found;
-    if (cache.size() >= 64)
-        cache.clear();
-    return *cache.insert(pattern, parse(pattern));
-}
-
 } // namespace
 
-QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings)
+QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
-    const Pattern& p = parsed(pattern);
     Digits intPart, fracPart;
-    splitDigits(value, p.maxFrac, intPart, fracPart);
+    splitDigits(value, pattern.maxFrac_, intPart, fracPart);
     const bool isZero
         = intPart.isEmpty() && std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == u'0'; });
     qsizetype fracSize = fracPart.size();
-    while (fracSize > p.minFrac && fracPart[fracSize - 1] == u'0')
+    while (fracSize > pattern.minFrac_ && fracPart[fracSize - 1] == u'0')
         --fracSize;
-    const qsizetype zeros = std::max<qsizetype>(0, p.minInt - intPart.size());
+    const qsizetype zeros = std::max<qsizetype>(0, pattern.minInt_ - intPart.size());
     const qsizetype intSize = zeros + intPart.size();
     const bool negative = value < 0 && !isZero;
 
-    QString out;
-    out.reserve(pattern.size() + intSize + intSize / 3 + fracSize + 2);
-    bool numberWritten = false;
-    // The integer digits, padded to the pattern's least count, with separators every three.
-    const auto writeNumber = [&] {
-        if (negative)
-            out += u'-';
-        for (qsizetype i = 0; i < intSize; ++i) {
-            if (p.thousands && i > 0 && (intSize - i) % 3 == 0)
-                out += settings.thousandSeparator;
-            out += i < zeros ? QChar(u'0') : intPart[i - zeros];
-        }
-        numberWritten = true;
-    };
-    for (const Token& t : p.tokens) {
+    // Written in place into room for the longest result, then cut to its length.
+    const qsizetype longest = pattern.text_.size() + 1 + intSize + intSize / 3 + 1 + fracSize;
+    QString out(longest, Qt::Uninitialized);
+    QChar* at = out.data();
+    const QChar* text = pattern.text_.constData();
+    for (const NumberPattern::Token& t : pattern.tokens_) {
         switch (t.kind) {
-        case Token::Literal:
-            out += t.text;
+        case NumberPattern::Token::Literal:
+            at = std::copy_n(text + t.from, t.size, at);
             break;
-        case Token::IntDigit:
-            if (!numberWritten)
-                writeNumber();
-            break;
-        case Token::Thousands:
-            break;
-        case Token::Decimal:
-            if (!numberWritten && p.hasDigits)
-                writeNumber();
-            if (fracSize > 0) {
-                out += settings.decimalSeparator;
-                out.append(fracPart.constData(), fracSize);
+        case NumberPattern::Token::Number:
+            // The integer digits, padded to the pattern's least count, with separators every three.
+            if (negative)
+                *at++ = u'-';
+            for (qsizetype i = 0; i < intSize; ++i) {
+                if (pattern.thousands_ && i > 0 && (intSize - i) % 3 == 0)
+                    *at++ = settings.thousandSeparator;
+                *at++ = i < zeros ? QChar(u'0') : intPart[i - zeros];
             }
             break;
-        case Token::FracDigit:
+        case NumberPattern::Token::Decimal:
+            if (fracSize > 0) {
+                *at++ = settings.decimalSeparator;
+                at = std::copy_n(fracPart.constData(), fracSize, at);
+            }
             break;
         }
     }
+    out.truncate(at - out.constData());
     return out;
+}
+
+QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings)
+{
+    return FormatFloat(NumberPattern(pattern), value, settings);
 }
 
 } // namespace platform

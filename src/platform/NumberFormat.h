@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <QVarLengthArray>
+#include <cstdint>
 
 namespace platform {
 
@@ -20,14 +22,43 @@ struct FormatSettings {
     static FormatSettings c() { return {}; }
 };
 
-// Formats value with a number-format pattern:
+// A number-format pattern, parsed once:
 //   "0"  a digit always written; "#" a digit written only when significant;
 //   "."  the place of the decimal separator; "," anywhere in the integer part turns on
 //        thousands separators; text in '...' or "..." and every other character
 //        (including "%", which does not multiply) is written as it stands.
-// The value is rounded to the pattern's number of decimals, halves away from zero on
-// its exact binary value. A minus sign precedes the digits when the written number is
-// not zero.
+// Callers that format often keep one, so formatting a number does no work that depends
+// on the pattern's text alone.
+class NumberPattern {
+public:
+    explicit NumberPattern(const QString& pattern);
+
+    const QString& text() const { return text_; }
+
+private:
+    friend QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings);
+
+    struct Token {
+        enum Kind : std::uint8_t { Literal, Number, Decimal } kind;
+        // A literal's characters in text_.
+        std::int32_t from;
+        std::int32_t size;
+    };
+
+    QString text_;
+    QVarLengthArray<Token, 16> tokens_;
+    int minInt_ = 0;
+    int maxFrac_ = 0;
+    int minFrac_ = 0;
+    bool thousands_ = false;
+};
+
+// Formats value with a pattern. The value is rounded to the pattern's number of decimals,
+// halves away from zero on its exact binary value. A minus sign precedes the digits when
+// the written number is not zero.
+QString FormatFloat(
+    const NumberPattern& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
+// The same for a pattern given as text, parsed on every call.
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
 
 } // namespace platform

@@ -54,8 +54,9 @@ QString changeoverWords(std::int32_t mode)
 
 QString bandWords(const platform::TGaugeFace& face, double oee)
 {
-    const QString low = platform::FormatFloat(QStringLiteral("0"), face.zoneLow);
-    const QString high = platform::FormatFloat(QStringLiteral("0"), face.zoneHigh);
+    static const platform::NumberPattern whole(QStringLiteral("0"));
+    const QString low = platform::FormatFloat(whole, face.zoneLow);
+    const QString high = platform::FormatFloat(whole, face.zoneHigh);
     if (oee < face.zoneLow)
         return QStringLiteral("poniżej %1 % – czerwony").arg(low);
     if (oee > face.zoneHigh)

@@ -120,7 +120,8 @@ QString Tmyfile::WymienPlikWSciezce(const QString& path, const QString& newfile)
 
 QString Tmyfile::BajtyToStr(std::int32_t x)
 {
-    return platform::FormatFloat(QStringLiteral("#,###,##0"), x);
+    static const platform::NumberPattern bytes(QStringLiteral("#,###,##0"));
+    return platform::FormatFloat(bytes, x);
 }
 
 std::int32_t Tmyfile::RozmiarPliku(const QString& path)

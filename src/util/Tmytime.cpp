@@ -15,6 +15,9 @@ constexpr std::int32_t secondsPerDay = 86400;
 // The length of one second in days as this system counts it (slightly more than 1/86400).
 constexpr platform::extended secondInDays = 0.000011574079L;
 
+const platform::NumberPattern yearPattern(QStringLiteral("0000"));
+const platform::NumberPattern hoursPattern(QStringLiteral("#,##0.00"));
+
 // Builds a short text in a fixed buffer, so that a duration costs one allocation.
 class ShortText {
 public:
@@ -273,8 +276,8 @@ QString Tmytime::date_time_code(TDateTime dt)
 {
     const DateParts d = dateOf(dt);
     const TimeParts t = timeOf(dt);
-    return platform::FormatFloat(QStringLiteral("0000"), d.y, platform::FormatSettings::c()) + twoDigits(d.m)
-        + twoDigits(d.d) + twoDigits(t.h) + twoDigits(t.mi);
+    return platform::FormatFloat(yearPattern, d.y, platform::FormatSettings::c()) + twoDigits(d.m) + twoDigits(d.d)
+        + twoDigits(t.h) + twoDigits(t.mi);
 }
 
 Tmytime::TDateTime Tmytime::decode_date_time(const QString& sx)
@@ -375,5 +378,5 @@ float Tmytime::LhToLh(std::int32_t sec)
 
 QString Tmytime::LhToLhStr(std::int32_t sec)
 {
-    return platform::FormatFloat(QStringLiteral("#,##0.00"), static_cast<platform::extended>(sec) / 3600);
+    return platform::FormatFloat(hoursPattern, static_cast<platform::extended>(sec) / 3600);
 }

@@ -477,8 +477,9 @@ void TestCanvas::textSetsThePixelsThePainterSets_data()
     QTest::newRow("cut at the bottom right") << tag << false << true << QPoint(150, 22);
 }
 
-// The canvas keeps each text's pixels once drawn; whatever it draws from them, in any
-// colour and place, must be what a painter draws.
+// The canvas draws a text by a painter the first time and from the pixels it kept after
+// that (here the second colour); either way, in any colour and place, it must be what a
+// painter draws.
 void TestCanvas::textSetsThePixelsThePainterSets()
 {
     QFETCH(QString, text);

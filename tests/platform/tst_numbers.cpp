@@ -222,6 +222,9 @@ void TestRuntime::formatFloat_data()
     QTest::newRow("literal E is text") << "WYKORZYSTANIE: #0.00%" << 80.0 << "WYKORZYSTANIE: 80.00%";
     QTest::newRow("quoted literal") << "'#'0" << 4.0 << "#4";
     QTest::newRow("no placeholders") << "Czas:%" << 3.0 << "Czas:%";
+    QTest::newRow("digits after the point only") << ".00" << -0.5 << "-.50";
+    QTest::newRow("unterminated quote") << "0'ab" << 4.0 << "4ab";
+    QTest::newRow("second point is dropped") << "0.0.0" << 1.25 << "1.25";
 }
 
 void TestRuntime::formatFloat()
@@ -230,6 +233,11 @@ void TestRuntime::formatFloat()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(FormatFloat(pattern, value, FormatSettings::c()), expected);
+    // A pattern parsed once writes the same, however often it is used.
+    const NumberPattern kept(pattern);
+    QCOMPARE(kept.text(), pattern);
+    QCOMPARE(FormatFloat(kept, value, FormatSettings::c()), expected);
+    QCOMPARE(FormatFloat(kept, value, FormatSettings::c()), expected);
 }
 
 void TestRuntime::formatFloatUsesLocaleSeparators()

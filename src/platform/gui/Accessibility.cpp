@@ -233,8 +233,10 @@ public:
             const QString name = givenName(*this);
             return name.isEmpty() ? gauge()->dialText() : name;
         }
-        if (t == QAccessible::Value)
-            return FormatFloat(QStringLiteral("0.00"), gauge()->value()) + QStringLiteral(" %");
+        if (t == QAccessible::Value) {
+            static const NumberPattern percent(QStringLiteral("0.00"));
+            return FormatFloat(percent, gauge()->value()) + QStringLiteral(" %");
+        }
         return QAccessibleWidget::text(t);
     }
 

@@ -26,6 +26,7 @@ void TAdvSpinEdit::setRange(double minimum, double maximum)
 void TAdvSpinEdit::setPrecision(int decimals)
 {
     precision_ = std::clamp(decimals, 0, 9);
+    pattern_ = patternOf(precision_);
 }
 
 double TAdvSpinEdit::clamped(double value) const
@@ -35,14 +36,14 @@ double TAdvSpinEdit::clamped(double value) const
     return std::clamp(value, min_, max_);
 }
 
-QString TAdvSpinEdit::pattern() const
+NumberPattern TAdvSpinEdit::patternOf(int decimals)
 {
-    return precision_ > 0 ? QStringLiteral("0.") + QString(precision_, u'0') : QStringLiteral("0");
+    return NumberPattern(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"));
 }
 
 double TAdvSpinEdit::withPrecision(double value) const
 {
-    return QLocale::c().toDouble(FormatFloat(pattern(), value, FormatSettings::c()));
+    return QLocale::c().toDouble(FormatFloat(pattern_, value, FormatSettings::c()));
 }
 
 double TAdvSpinEdit::value() const
@@ -55,7 +56,7 @@ double TAdvSpinEdit::value() const
 
 void TAdvSpinEdit::setValue(double value)
 {
-    setText(FormatFloat(pattern(), clamped(value)));
+    setText(FormatFloat(pattern_, clamped(value)));
 }
 
 void TAdvSpinEdit::stepBy(int steps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/NumberFormat.h"
 #include "platform/gui/SpinEditBase.h"
 
 namespace platform {
@@ -40,8 +41,8 @@ protected:
 
 private:
     double clamped(double value) const;
-    // The number-format pattern of the field's decimals, and a value rounded by it.
-    QString pattern() const;
+    // The number-format pattern of `decimals` decimals, and a value rounded by the field's.
+    static NumberPattern patternOf(int decimals);
     double withPrecision(double value) const;
 
     // Room for any value of the range with its decimals and some leading zeros; a longer
@@ -52,6 +53,7 @@ private:
     double max_ = 999999.0;
     double increment_ = 0.1;
     int precision_ = 2;
+    NumberPattern pattern_ = patternOf(precision_);
 };
 
 } // namespace platform

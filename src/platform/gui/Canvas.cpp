@@ -453,10 +453,11 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text)
         if (TextBackground == TTextBackground::Opaque && Brush.Style == TBrushStyle::bsSolid)
             fillDeviceRect(dx, dy, dx + width, dy + height, toQRgb(Brush.Color));
         const PixelWriter writer(image_, toQRgb(Font.Color));
-        if (writer.isXrgb32() && stamp.runs()) {
+        const std::vector<TextStamp::Run>* runs = writer.isXrgb32() ? stamp.runsOnceRepeated() : nullptr;
+        if (runs) {
             // Without antialiasing the glyphs set whole pixels to the pen's colour, as
             // the stamp's runs record them.
-            for (const TextStamp::Run& run : *stamp.runs()) {
+            for (const TextStamp::Run& run : *runs) {
                 const std::int64_t row = dy + run.y;
                 const std::int64_t x0 = std::max<std::int64_t>(dx + run.x0, 0);
                 const std::int64_t x1 = std::min<std::int64_t>(dx + run.x1, image_.width());

@@ -1,14 +1,15 @@
 #include "platform/gui/HtmlMarkup.h"
 
+#include "platform/TextHash.h"
 #include "platform/gui/Color.h"
 
 #include <QFontMetrics>
-#include <QMultiHash>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace platform::markup {
 
@@ -371,21 +372,32 @@ public:
     {
         if (!previous)
             return;
+        byText_.reserve(previous->fragments.size());
         for (const Fragment& f : previous->fragments)
-            byText_.insert(f.text, &f);
+            byText_.push_back({ textHash(f.text), &f });
+        std::sort(byText_.begin(), byText_.end(), [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
     }
 
     const Fragment* of(const QString& text, const QFont& font) const
     {
-        for (auto it = byText_.constFind(text); it != byText_.cend() && it.key() == text; ++it) {
-            if ((*it)->font == font)
-                return *it;
+        const std::size_t hash = textHash(text);
+        auto it = std::lower_bound(
+            byText_.begin(), byText_.end(), hash, [](const Entry& e, std::size_t h) { return e.hash < h; });
+        for (; it != byText_.end() && it->hash == hash; ++it) {
+            if (it->run->text == text && it->run->font == font)
+                return it->run;
         }
         return nullptr;
     }
 
 private:
-    QMultiHash<QString, const Fragment*> byText_;
+    // Sorted by a cheap hash of the text, compared in full on a match: a label looks up
+    // every run at every recalculation.
+    struct Entry {
+        std::size_t hash;
+        const Fragment* run;
+    };
+    std::vector<Entry> byText_;
 };
 
 // The run as one line, shaped and kept for drawing; nothing when the layout breaks it

@@ -86,7 +86,7 @@ void TAdvSmoothGauge::setDialText(const QString& text)
 
 void TAdvSmoothGauge::setValueFormat(const QString& pattern)
 {
-    face_.valueFormat = pattern;
+    face_.valueFormat = NumberPattern(pattern);
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NumberFormat.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -17,7 +19,7 @@ struct TGaugeFace {
     double maximum = 100;
     double value = 0;
     QString dialText;
-    QString valueFormat = QStringLiteral("0");
+    NumberPattern valueFormat { QStringLiteral("0") };
     double thresholdCenter = 25;
     double thresholdEnd = 100;
     double zoneLow = 65;
@@ -76,7 +78,7 @@ public:
 
     QString dialText() const { return face_.dialText; }
     void setDialText(const QString& text);
-    QString valueFormat() const { return face_.valueFormat; }
+    QString valueFormat() const { return face_.valueFormat.text(); }
     void setValueFormat(const QString& pattern);
     // The value as the dial writes it.
     QString valueText() const;

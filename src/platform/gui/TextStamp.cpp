@@ -1,9 +1,9 @@
 #include "platform/gui/TextStamp.h"
 
+#include "platform/TextHash.h"
 #include "platform/gui/Canvas.h"
 
 #include <QFontMetrics>
-#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -39,9 +39,13 @@ struct StampKey {
     bool operator==(const StampKey&) const = default;
 };
 
+// A cheap hash of our own: a chart looks up every text it draws at every recalculation.
 struct KeyHash {
-    std::size_t operator()(const FontKey& k) const { return qHashMulti(0, k.name, k.size, k.style); }
-    std::size_t operator()(const StampKey& k) const { return qHashMulti((*this)(k.font), k.text); }
+    std::size_t operator()(const FontKey& k) const
+    {
+        return hashCombine(textHash(k.name, static_cast<std::size_t>(k.size)), k.style);
+    }
+    std::size_t operator()(const StampKey& k) const { return textHash(k.text, (*this)(k.font)); }
 };
 
 struct Stamps {
@@ -112,6 +116,15 @@ const std::optional<std::vector<TextStamp::Run>>& TextStamp::runs() const
         rendered_ = true;
     }
     return runs_;
+}
+
+const std::vector<TextStamp::Run>* TextStamp::runsOnceRepeated() const
+{
+    if (!drawn_) {
+        drawn_ = true;
+        return nullptr;
+    }
+    return runs() ? &*runs() : nullptr;
 }
 
 const TextStamp& TextStamp::of(const TFont& font, const QString& text)

@@ -36,6 +36,9 @@ public:
     // are not plain on and off pixels or the text is too long to keep, and only a painter
     // draws it faithfully. Made on first use, since measuring alone does not need them.
     const std::optional<std::vector<Run>>& runs() const;
+    // The runs from the second time the text is drawn on: finding them draws the text once
+    // more, so a text drawn only once (a value that changes) is cheaper drawn by a painter.
+    const std::vector<Run>* runsOnceRepeated() const;
 
     explicit TextStamp(const QFont& font, const QString& text);
 
@@ -46,6 +49,7 @@ private:
     std::int32_t height_ = 0;
     std::int32_t ascent_ = 0;
     mutable bool rendered_ = false;
+    mutable bool drawn_ = false;
     mutable std::optional<std::vector<Run>> runs_;
 };
 
