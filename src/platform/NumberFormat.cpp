@@ -268,4 +268,9 @@ QString FormatFloat(const QString& pattern, extended value, const FormatSettings
     return out;
 }
 
+QString fixedDecimalsPattern(int decimals)
+{
+    return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+}
+
 } // namespace platform

@@ -30,4 +30,7 @@ struct FormatSettings {
 // not zero.
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
 
+// The pattern of a number with exactly `decimals` decimals: "0", "0.0", "0.00", ...
+QString fixedDecimalsPattern(int decimals);
+
 } // namespace platform

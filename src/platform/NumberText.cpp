@@ -1,5 +1,10 @@
 #include "platform/NumberText.h"
 
+#include "platform/NumberFormat.h"
+
+#include <QLocale>
+#include <cmath>
+
 #include <charconv>
 #include <limits>
 #include <string>
@@ -32,6 +37,12 @@ Signed takeSign(QStringView text)
 
 std::optional<std::int32_t> readWholeNumber(QStringView text)
 {
+    const std::optional<WholeNumber> n = readWholeNumberChecked(text);
+    return n ? std::optional<std::int32_t>(n->value) : std::nullopt;
+}
+
+std::optional<WholeNumber> readWholeNumberChecked(QStringView text)
+{
     const auto [digits, negative] = takeSign(text);
     if (digits.isEmpty())
         return std::nullopt;
@@ -44,7 +55,11 @@ std::optional<std::int32_t> readWholeNumber(QStringView text)
             magnitude = magnitude * 10 + (c.unicode() - u'0');
     }
     const std::int64_t v = negative ? -magnitude : magnitude;
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+    if (v > INT32_MAX)
+        return WholeNumber { INT32_MAX, true };
+    if (v < INT32_MIN)
+        return WholeNumber { INT32_MIN, true };
+    return WholeNumber { static_cast<std::int32_t>(v), false };
 }
 
 std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator)
@@ -114,6 +129,14 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     else if (error != std::errc() || end != ascii.data() + ascii.size())
         return std::nullopt;
     return negative ? -v : v;
+}
+
+std::optional<double> readDecimalField(QStringView text, int decimals, QChar decimalSeparator)
+{
+    const std::optional<double> v = readDecimalNumber(text, decimalSeparator);
+    if (!v || !std::isfinite(*v))
+        return v;
+    return QLocale::c().toDouble(FormatFloat(fixedDecimalsPattern(decimals), *v, FormatSettings::c()));
 }
 
 } // namespace platform

@@ -37,20 +37,13 @@ double TAdvSpinEdit::clamped(double value) const
 
 QString TAdvSpinEdit::pattern() const
 {
-    return precision_ > 0 ? QStringLiteral("0.") + QString(precision_, u'0') : QStringLiteral("0");
-}
-
-double TAdvSpinEdit::withPrecision(double value) const
-{
-    return QLocale::c().toDouble(FormatFloat(pattern(), value, FormatSettings::c()));
+    return fixedDecimalsPattern(precision_);
 }
 
 double TAdvSpinEdit::value() const
 {
-    const double v = readDecimalNumber(text(), FormatSettings::current().decimalSeparator).value_or(0.0);
-    // Rounded as the field shows it once the typing is done, so that no read ever sees
-    // more decimals than the field keeps.
-    return std::isfinite(v) ? withPrecision(v) : 0.0;
+    const std::optional<double> v = readDecimalField(text(), precision_, FormatSettings::current().decimalSeparator);
+    return v && std::isfinite(*v) ? *v : 0.0;
 }
 
 void TAdvSpinEdit::setValue(double value)

@@ -5,10 +5,10 @@
 namespace platform {
 
 // Decimal spin edit. The text shows the value with a fixed number of decimals in the
-// locale's decimal separator; value() is the number the text shows, rounded to those
-// decimals as the number-format patterns round (either separator is read; 0 when the text
-// is not a number, so an emptied field reads 0; a number beyond the range of double reads
-// as the largest double). setValue() clamps to the range.
+// locale's decimal separator; value() is the number the text shows as readDecimalField
+// reads it, rounded to those decimals (either separator is read; 0 when the text is not a
+// number, so an emptied field reads 0; a number beyond the range of double reads as the
+// largest double). setValue() clamps to the range.
 // The arrows step by increment(), Page Up/Down by ten increments; stepping, leaving the
 // field and Enter apply the range and rewrite the text with the field's decimals, so
 // 2,345 typed shows 2,35 afterwards.
@@ -40,9 +40,8 @@ protected:
 
 private:
     double clamped(double value) const;
-    // The number-format pattern of the field's decimals, and a value rounded by it.
+    // The number-format pattern of the field's decimals.
     QString pattern() const;
-    double withPrecision(double value) const;
 
     // Room for any value of the range with its decimals and some leading zeros; a longer
     // text (a pasted run of digits) is cut, so the field never holds what nobody can read.
