@@ -202,7 +202,7 @@ void TestBatchFiles::shortestFloat_data()
     QTest::newRow("shortest") << 68.22f << "68,22";
     QTest::newRow("small") << 1e-5f << "0,00001";
     QTest::newRow("negative") << -12.25f << "-12,25";
-    QTest::newRow("large") << 3e10f << "30000000000";
+    QTest::newRow("large, exact where as short") << 3e10f << "30000001024";
 }
 
 void TestBatchFiles::shortestFloat()

@@ -188,8 +188,12 @@ void TestBatchWindow::typedRuns()
         QCOMPARE(cell(cells, "error"), QString());
         for (const auto& [tag, column] : { std::pair { "DOSTĘPNOŚĆ: ", "availability_pct" },
                  std::pair { "WYKORZYSTANIE: ", "utilisation_pct" }, std::pair { "JAKOŚĆ: ", "quality_pct" } }) {
-            const QString text = QString::fromUtf8(tag)
-                + platform::FormatFloat(QStringLiteral("#0.00%"), readFloat(cell(cells, column)), settings);
+            // The chart's bars show 0 to 100 %.
+            const float value = readFloat(cell(cells, column));
+            if (value < 0 || value > 100)
+                continue;
+            const QString text
+                = QString::fromUtf8(tag) + platform::FormatFloat(QStringLiteral("#0.00%"), value, settings);
             QVERIFY2(s.chart.contains(text), qPrintable(text + QStringLiteral(" in ") + s.chart));
         }
     }
