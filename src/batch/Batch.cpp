@@ -27,7 +27,7 @@ Input: CSV with a header line (the default), or JSON Lines (--format jsonl): one
 per run with the same names. A CSV header with ";" separates by ";" with a decimal comma,
 otherwise by "," with a decimal point; fields may be quoted as RFC 4180 allows. Columns
 come in any order; a missing one takes the window's initial value; an unknown one is an
-error. Inputs:
+error; blank lines are skipped. Inputs:
   ordered_min, planned_stops_min, changeover_min, unplanned_stops_min, breakdowns_min,
   working_min, normative_changeover_min     whole minutes
   rejects, quantity, pieces_per_cycle, breakdown_count    whole numbers
@@ -104,8 +104,6 @@ std::optional<QString> parse(const QStringList& args, Options& options)
             return QStringLiteral("unknown option \"%1\"").arg(arg);
         }
     }
-    if (!options.help && !args.contains(QStringLiteral("--batch")))
-        return QStringLiteral("these options need --batch");
     if (options.showTemplate && !options.files.isEmpty())
         return QStringLiteral("--template reads no files");
     return std::nullopt;

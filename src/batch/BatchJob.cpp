@@ -34,6 +34,7 @@ BatchJob::BatchJob(Format format, std::FILE* out, std::FILE* err)
     : format_(format)
     , out_(out)
     , err_(err)
+    , initialRun_(runs::initialRun())
 {
     bool first = true;
     for (const Column& column : runs::columnsOf(Part::Result)) {
@@ -63,9 +64,11 @@ void BatchJob::reportUnreadable(const QString& name, const QString& reason)
 
 void BatchJob::writeLine(const QString& line)
 {
-    bytes_ = line.toUtf8();
-    bytes_.append('\n');
-    std::fwrite(bytes_.constData(), 1, static_cast<std::size_t>(bytes_.size()), out_);
+    // Encoded into a buffer kept from line to line: at most three bytes a UTF-16 unit.
+    bytes_.resize(line.size() * 3 + 1);
+    char* end = utf8_.appendToBuffer(bytes_.data(), line);
+    *end++ = '\n';
+    std::fwrite(bytes_.constData(), 1, static_cast<std::size_t>(end - bytes_.constData()), out_);
     anyOutput_ = true;
 }
 
@@ -78,10 +81,30 @@ bool BatchJob::finish()
     return false;
 }
 
-void BatchJob::compute(runs::Run& run, const QString& where, QString& error)
+bool BatchJob::finishLine(
+    runs::Run& run, QString error, const QString& name, std::int64_t line, const runs::CsvFormat& csv)
+{
+    const bool read = error.isEmpty();
+    compute(run, name, line, error);
+    if (!read)
+        run.results.error = error;
+    appendResults(line_, run, read, csv);
+    writeLine(line_);
+    return error.isEmpty();
+}
+
+bool BatchJob::endOfFile(const runs::LineReader& lines, const QString& name)
+{
+    if (!lines.readFailed())
+        return true;
+    reportUnreadable(name, QStringLiteral("a read failed after line %1").arg(lines.lineNumber()));
+    return false;
+}
+
+void BatchJob::compute(runs::Run& run, const QString& name, std::int64_t line, QString& error)
 {
     if (!error.isEmpty()) {
-        report(where, error);
+        report(location(name, line), error);
         return;
     }
     try {
@@ -93,7 +116,7 @@ void BatchJob::compute(runs::Run& run, const QString& where, QString& error)
     }
     if (!run.results.complete()) {
         error = run.results.error;
-        report(where, QStringLiteral("breakdown_count: ") + error);
+        report(location(name, line), QStringLiteral("breakdown_count: ") + error);
     }
 }
 
@@ -154,8 +177,7 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
     while (records.next(record, problem)) {
         if (record.isEmpty() && problem.isEmpty())
             continue;
-        const QString where = location(name, records.firstLine());
-        runs::Run run = runs::initialRun();
+        runs::Run run = initialRun_;
         QString error = problem;
         if (error.isEmpty())
             error = cells.split(record, format.separator);
@@ -176,19 +198,9 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
             runs::appendCsvCell(line_, cell, column.kind, format);
             line_.append(format.separator);
         }
-        const bool read = error.isEmpty();
-        compute(run, where, error);
-        if (!read)
-            run.results.error = error;
-        appendResults(line_, run, read, format);
-        allComputed = allComputed && error.isEmpty();
-        writeLine(line_);
+        allComputed = finishLine(run, error, name, records.firstLine(), format) && allComputed;
     }
-    if (lines.readFailed()) {
-        reportUnreadable(name, QStringLiteral("a read failed after line %1").arg(lines.lineNumber()));
-        return false;
-    }
-    return allComputed;
+    return endOfFile(lines, name) && allComputed;
 }
 
 void BatchJob::appendResults(QString& line, const runs::Run& run, bool computed, const runs::CsvFormat& csv)
@@ -199,15 +211,18 @@ void BatchJob::appendResults(QString& line, const runs::Run& run, bool computed,
         const Column& column = results[i];
         // A run that was not read has no results, only its error (the last column).
         const bool written = computed || i + 1 == results.size();
-        cell_.resize(0);
-        if (written)
-            column.write(run, style, cell_);
         if (format_ == Format::Csv) {
             if (i > 0)
                 line.append(csv.separator);
-            runs::appendCsvCell(line, cell_, column.kind, csv);
+            const qsizetype start = line.size();
+            if (written)
+                column.write(run, style, line);
+            runs::finishCsvCell(line, start, column.kind, csv);
             continue;
         }
+        cell_.resize(0);
+        if (written)
+            column.write(run, style, cell_);
         line.append(resultKeys_[i]);
         if (!written || (column.kind == CellKind::Number && (cell_.endsWith(u"inf") || cell_ == u"nan")))
             line.append(u"null"); // also for the values a JSON number cannot hold
@@ -230,8 +245,7 @@ bool BatchJob::runJsonLines(std::FILE* file, const QString& name)
         const QString text = QString::fromUtf8(bytes);
         if (text.trimmed().isEmpty())
             continue;
-        const QString where = location(name, lines.lineNumber());
-        runs::Run run = runs::initialRun();
+        runs::Run run = initialRun_;
         QString error = lines.lastLineCut()
             ? QStringLiteral("longer than %1 bytes").arg(runs::LineReader::defaultMaxLine)
             : runs::readJsonObject(text, members);
@@ -264,19 +278,9 @@ bool BatchJob::runJsonLines(std::FILE* file, const QString& name)
                     error = columnError(*column, reason);
             }
         }
-        const bool read = error.isEmpty();
-        compute(run, where, error);
-        if (!read)
-            run.results.error = error;
-        appendResults(line_, run, read, runs::CsvFormat {});
-        allComputed = allComputed && error.isEmpty();
-        writeLine(line_);
+        allComputed = finishLine(run, error, name, lines.lineNumber(), runs::CsvFormat {}) && allComputed;
     }
-    if (lines.readFailed()) {
-        reportUnreadable(name, QStringLiteral("a read failed after line %1").arg(lines.lineNumber()));
-        return false;
-    }
-    return allComputed;
+    return endOfFile(lines, name) && allComputed;
 }
 
 QString templateText(Format format)

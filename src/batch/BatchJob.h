@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -33,7 +35,12 @@ private:
     bool runCsv(std::FILE* file, const QString& name);
     bool runJsonLines(std::FILE* file, const QString& name);
     // Computes the run read so far unless reading failed, and reports its failure.
-    void compute(runs::Run& run, const QString& where, QString& error);
+    void compute(runs::Run& run, const QString& name, std::int64_t line, QString& error);
+    // Computes the run, writes its line (line_ holds its echoed inputs) and tells whether
+    // it computed.
+    bool finishLine(runs::Run& run, QString error, const QString& name, std::int64_t line, const runs::CsvFormat& csv);
+    // Reports a read that failed before the end of the file.
+    bool endOfFile(const runs::LineReader& lines, const QString& name);
     void report(const QString& where, const QString& reason);
     void appendResults(QString& line, const runs::Run& run, bool computed, const runs::CsvFormat& csv);
     void writeLine(const QString& line);
@@ -41,6 +48,7 @@ private:
     Format format_;
     std::FILE* out_;
     std::FILE* err_;
+    runs::Run initialRun_; // what every column a file leaves out takes
     bool allComputed_ = true;
     bool anyOutput_ = false;
     QString lastHeader_;
@@ -48,6 +56,7 @@ private:
     QString cell_;
     std::vector<QString> resultKeys_; // of JSON Lines, with the comma before each but the first
     QByteArray bytes_;
+    QStringEncoder utf8_ { QStringEncoder::Utf8 };
 };
 
 // The template: every input column with the window's initial value, as a header and one

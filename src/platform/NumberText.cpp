@@ -3,6 +3,8 @@
 #include "platform/NumberFormat.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <charconv>
@@ -136,7 +138,15 @@ std::optional<double> readDecimalField(QStringView text, int decimals, QChar dec
     const std::optional<double> v = readDecimalNumber(text, decimalSeparator);
     if (!v || !std::isfinite(*v))
         return v;
-    return QLocale::c().toDouble(FormatFloat(fixedDecimalsPattern(decimals), *v, FormatSettings::c()));
+    // The patterns are made once: a batch of runs reads a decimal per run.
+    static const std::array<QString, 10> patterns = [] {
+        std::array<QString, 10> p;
+        for (int i = 0; i < 10; ++i)
+            p[static_cast<std::size_t>(i)] = fixedDecimalsPattern(i);
+        return p;
+    }();
+    const QString& pattern = patterns[static_cast<std::size_t>(std::clamp(decimals, 0, 9))];
+    return QLocale::c().toDouble(FormatFloat(pattern, *v, FormatSettings::c()));
 }
 
 } // namespace platform

@@ -28,7 +28,7 @@ std::optional<WholeNumber> readWholeNumberChecked(QStringView text);
 // small to represent reads as 0. Anything else is not a number.
 std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator);
 
-// What a decimal field with `decimals` decimals reads from its text: readDecimalNumber,
+// What a decimal field with `decimals` decimals (0 to 9) reads from its text: readDecimalNumber,
 // rounded to those decimals as the number-format patterns round, so that no read sees
 // more decimals than the field keeps once the typing is done.
 std::optional<double> readDecimalField(QStringView text, int decimals, QChar decimalSeparator);

@@ -115,19 +115,40 @@ QStringView unprotectedText(QStringView cell)
     return cell;
 }
 
+namespace {
+
+bool needsQuotes(QStringView text, const CsvFormat& format)
+{
+    if (format.quoteAll)
+        return true;
+    for (const QChar c : text) {
+        if (c == format.separator || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+    }
+    return false;
+}
+
+bool needsProtection(QStringView text, CellKind kind, const CsvFormat& format)
+{
+    return format.formulaSafe && kind == CellKind::Text && startsLikeFormula(text);
+}
+
+} // namespace
+
+void finishCsvCell(QString& line, qsizetype start, CellKind kind, const CsvFormat& format)
+{
+    const QStringView text = QStringView(line).mid(start);
+    if (!needsQuotes(text, format) && !needsProtection(text, kind, format))
+        return;
+    const QString cell = text.toString();
+    line.truncate(start);
+    appendCsvCell(line, cell, kind, format);
+}
+
 void appendCsvCell(QString& line, QStringView text, CellKind kind, const CsvFormat& format)
 {
-    const bool protect = format.formulaSafe && kind == CellKind::Text && startsLikeFormula(text);
-    bool quote = format.quoteAll;
-    if (!quote) {
-        for (const QChar c : text) {
-            if (c == format.separator || c == u'"' || c == u'\n' || c == u'\r') {
-                quote = true;
-                break;
-            }
-        }
-    }
-    if (!quote) {
+    const bool protect = needsProtection(text, kind, format);
+    if (!needsQuotes(text, format)) {
         if (protect)
             line.append(u'\'');
         line.append(text);

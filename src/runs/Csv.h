@@ -81,5 +81,8 @@ QStringView unprotectedText(QStringView cell);
 // Appends one cell: quoted when it holds the separator, a quote or a line break, or when
 // the format quotes every field; a text protected when the format asks for it.
 void appendCsvCell(QString& line, QStringView text, CellKind kind, const CsvFormat& format);
+// Makes the text appended to `line` from `start` on one such cell, for a cell written
+// straight into its line: most cells need neither quotes nor protection.
+void finishCsvCell(QString& line, qsizetype start, CellKind kind, const CsvFormat& format);
 
 } // namespace runs

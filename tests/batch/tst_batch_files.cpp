@@ -1,4 +1,5 @@
 // The column layout, CSV and JSON Lines of runs, without the program around them.
+#include "batch/BatchJob.h"
 #include "platform/NumberFormat.h"
 #include "runs/Columns.h"
 #include "runs/Csv.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void longLineIsCut();
     void jsonObject_data();
     void jsonObject();
+    void jobKeepsLines();
 };
 
 void TestBatchFiles::layout()
@@ -393,6 +395,38 @@ void TestBatchFiles::jsonObject()
         out.append(u',');
     }
     QCOMPARE(out, echo);
+}
+
+// A job over a file with a byte order mark, quoted names, a note over two lines and bad
+// lines: one output line per run, the mark kept, the note echoed whole.
+void TestBatchFiles::jobKeepsLines()
+{
+    const File in = fileOf("\xEF\xBB\xBF\"note\";quantity\r\n"
+                           "\"first\r\nsecond\";9000\r\n"
+                           "x;\r\n"
+                           "y;1e3\r\n");
+    const File out(std::tmpfile());
+    const File err(std::tmpfile());
+    batch::BatchJob job(batch::Format::Csv, out.get(), err.get());
+    QVERIFY(!job.run(in.get(), QStringLiteral("runs.csv")));
+    QVERIFY(job.finish());
+    QVERIFY(!job.allComputed());
+    auto text = [](std::FILE* f) {
+        QByteArray bytes(static_cast<qsizetype>(std::ftell(f)), '\0');
+        std::rewind(f);
+        bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), f)));
+        return bytes;
+    };
+    const QByteArray output = text(out.get());
+    QVERIFY(output.startsWith("\xEF\xBB\xBFnote;quantity;operating_s;"));
+    const QStringList lines = QString::fromUtf8(output).split(u'\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(1), QStringLiteral("\"first"));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("second\";9000;25800;")));
+    QVERIFY(lines.at(3).endsWith(QStringLiteral(";\"quantity: empty, not a whole number: \"\"\"\"\"")));
+    QCOMPARE(QString::fromUtf8(text(err.get())),
+        QStringLiteral("oee: runs.csv:4: quantity: empty, not a whole number: \"\"\n"
+                       "oee: runs.csv:5: quantity: not a whole number: \"1e3\"\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchFiles)

@@ -38,7 +38,7 @@ struct Shown {
     QString consistency;
     QString breakdowns;
     QString reserve;
-    float oee = 0;
+    double oee = 0;
     QString chart;
 };
 
@@ -184,7 +184,7 @@ void TestBatchWindow::typedRuns()
         QVERIFY(s.reserve.contains(
             QStringLiteral("Strata:") + cell(cells, "utilisation_loss") + QStringLiteral("</font>")));
         QVERIFY(s.reserve.endsWith(QStringLiteral("\">") + cell(cells, "reject_recovery")));
-        QCOMPARE(s.oee, readFloat(cell(cells, "oee_pct")));
+        QCOMPARE(s.oee, double { readFloat(cell(cells, "oee_pct")) });
         QCOMPARE(cell(cells, "error"), QString());
         for (const auto& [tag, column] : { std::pair { "DOSTĘPNOŚĆ: ", "availability_pct" },
                  std::pair { "WYKORZYSTANIE: ", "utilisation_pct" }, std::pair { "JAKOŚĆ: ", "quality_pct" } }) {
