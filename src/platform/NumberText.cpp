@@ -133,10 +133,35 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     return negative ? -v : v;
 }
 
+namespace {
+
+// Whether a number read from `text` already has at most `decimals` decimals as written, so
+// that rounding it to them gives the same number: no exponent, and at most that many
+// digits after the separator.
+bool writtenWithin(QStringView text, int decimals, QChar decimalSeparator)
+{
+    text = text.trimmed();
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'e' || c == u'E')
+            return false;
+        if (point < 0 && (c == u'.' || c == u',' || c == decimalSeparator))
+            point = i;
+    }
+    return point < 0 || text.size() - point - 1 <= decimals;
+}
+
+} // namespace
+
 std::optional<double> readDecimalField(QStringView text, int decimals, QChar decimalSeparator)
 {
     const std::optional<double> v = readDecimalNumber(text, decimalSeparator);
     if (!v || !std::isfinite(*v))
+        return v;
+    // The nearest double to a number of at most `decimals` decimals rounds to that number
+    // and reads back as itself; only a zero loses its sign in the rounding.
+    if (*v != 0 && writtenWithin(text, decimals, decimalSeparator))
         return v;
     // The patterns are made once: a batch of runs reads a decimal per run.
     static const std::array<QString, 10> patterns = [] {

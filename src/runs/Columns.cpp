@@ -172,6 +172,11 @@ template <float Results::*Field> void writePercent(const Run& run, NumberStyle s
 
 template <QString Results::*Field> void writeResultText(const Run& run, NumberStyle, QString& out)
 {
+    out.append(run.results.*Field);
+}
+
+template <QString Results::*Field> void writeResultLines(const Run& run, NumberStyle, QString& out)
+{
     appendOneLine(run.results.*Field, out);
 }
 
@@ -225,9 +230,9 @@ const Column table[] = {
     { L("availability_loss"), R, T, nullptr, writeResultText<&Results::availabilityLoss> },
     { L("utilisation_loss"), R, T, nullptr, writeResultText<&Results::utilisationLoss> },
     { L("reject_recovery"), R, T, nullptr, writeResultText<&Results::rejectRecovery> },
-    { L("consistency"), R, T, nullptr, writeResultText<&Results::consistency> },
-    { L("warnings"), R, T, nullptr, writeResultText<&Results::warnings> },
-    { L("error"), R, T, nullptr, writeResultText<&Results::error> },
+    { L("consistency"), R, T, nullptr, writeResultLines<&Results::consistency> },
+    { L("warnings"), R, T, nullptr, writeResultLines<&Results::warnings> },
+    { L("error"), R, T, nullptr, writeResultLines<&Results::error> },
 };
 
 constexpr std::size_t descriptionCount = 8;

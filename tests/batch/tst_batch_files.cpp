@@ -1,6 +1,7 @@
 // The column layout, CSV and JSON Lines of runs, without the program around them.
 #include "batch/BatchJob.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberText.h"
 #include "runs/Columns.h"
 #include "runs/Csv.h"
 #include "runs/JsonLines.h"
@@ -10,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void layout();
     void inputsWrittenReadBack();
+    void decimalFieldReading();
     void cellReading_data();
     void cellReading();
     void shortestFloat_data();
@@ -121,6 +124,38 @@ void TestBatchFiles::inputsWrittenReadBack()
             back.inputs.cycleText.clear();
             QCOMPARE(back.inputs, run.inputs);
             QCOMPARE(back.description, run.description);
+        }
+    }
+}
+
+// The decimal field's reading gives the number rounded to the field's decimals, also where
+// it finds the text already within them and skips the rounding.
+void TestBatchFiles::decimalFieldReading()
+{
+    QRandomGenerator random(99);
+    const QString digits = QStringLiteral("0123456789");
+    auto some = [&](int most) {
+        QString text;
+        for (int n = static_cast<int>(random.bounded(most + 1)); n > 0; --n)
+            text += digits.at(random.bounded(random.bounded(3) == 0 ? 1 : 10));
+        return text;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        QString text = QStringList { "", "-", "+", " " }.at(random.bounded(4)) + some(random.bounded(8) == 0 ? 330 : 9);
+        if (random.bounded(4) != 0)
+            text += QStringList { ".", "," }.at(random.bounded(2)) + some(5);
+        if (random.bounded(20) == 0)
+            text += u'e' + QString::number(static_cast<int>(random.bounded(40)) - 20);
+        for (const int decimals : { 0, 2, 3 }) {
+            const std::optional<double> v = platform::readDecimalNumber(text, u'.');
+            const std::optional<double> field = platform::readDecimalField(text, decimals, u'.');
+            QCOMPARE(field.has_value(), v.has_value());
+            if (!v)
+                continue;
+            const double rounded = QLocale::c().toDouble(
+                platform::FormatFloat(platform::fixedDecimalsPattern(decimals), *v, platform::FormatSettings::c()));
+            QVERIFY2(*field == rounded && std::signbit(*field) == std::signbit(rounded),
+                qPrintable(text + QStringLiteral(" -> ") + QString::number(*field, 'g', 17)));
         }
     }
 }
