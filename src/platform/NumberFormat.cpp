@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -252,6 +253,17 @@ QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSe
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings)
 {
     return FormatFloat(NumberPattern(pattern), value, settings);
+}
+
+const NumberPattern& fixedDecimalsPattern(int decimals)
+{
+    static const std::array<NumberPattern, 10> patterns = [] {
+        const auto of = [](int n) {
+            return NumberPattern(n > 0 ? QStringLiteral("0.") + QString(n, u'0') : QStringLiteral("0"));
+        };
+        return std::array<NumberPattern, 10> { of(0), of(1), of(2), of(3), of(4), of(5), of(6), of(7), of(8), of(9) };
+    }();
+    return patterns[static_cast<std::size_t>(std::clamp(decimals, 0, 9))];
 }
 
 } // namespace platform

@@ -61,4 +61,8 @@ QString FormatFloat(
 // The same for a pattern given as text, parsed on every call.
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
 
+// The pattern of a number with exactly `decimals` decimals ("0", "0.0", "0.00", ...), made
+// once; decimals are taken within 0..9.
+const NumberPattern& fixedDecimalsPattern(int decimals);
+
 } // namespace platform

@@ -1,5 +1,11 @@
 #include "platform/NumberText.h"
 
+#include "platform/NumberFormat.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
 #include <charconv>
 #include <limits>
 #include <string>
@@ -32,6 +38,12 @@ Signed takeSign(QStringView text)
 
 std::optional<std::int32_t> readWholeNumber(QStringView text)
 {
+    const std::optional<WholeNumber> n = readWholeNumberChecked(text);
+    return n ? std::optional<std::int32_t>(n->value) : std::nullopt;
+}
+
+std::optional<WholeNumber> readWholeNumberChecked(QStringView text)
+{
     const auto [digits, negative] = takeSign(text);
     if (digits.isEmpty())
         return std::nullopt;
@@ -44,7 +56,11 @@ std::optional<std::int32_t> readWholeNumber(QStringView text)
             magnitude = magnitude * 10 + (c.unicode() - u'0');
     }
     const std::int64_t v = negative ? -magnitude : magnitude;
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+    if (v > INT32_MAX)
+        return WholeNumber { INT32_MAX, true };
+    if (v < INT32_MIN)
+        return WholeNumber { INT32_MIN, true };
+    return WholeNumber { static_cast<std::int32_t>(v), false };
 }
 
 std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator)
@@ -114,6 +130,39 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     else if (error != std::errc() || end != ascii.data() + ascii.size())
         return std::nullopt;
     return negative ? -v : v;
+}
+
+namespace {
+
+// Whether a number read from `text` already has at most `decimals` decimals as written, so
+// that rounding it to them gives the same number: no exponent, and at most that many
+// digits after the separator.
+bool writtenWithin(QStringView text, int decimals, QChar decimalSeparator)
+{
+    text = text.trimmed();
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'e' || c == u'E')
+            return false;
+        if (point < 0 && (c == u'.' || c == u',' || c == decimalSeparator))
+            point = i;
+    }
+    return point < 0 || text.size() - point - 1 <= decimals;
+}
+
+} // namespace
+
+std::optional<double> readDecimalField(QStringView text, int decimals, QChar decimalSeparator)
+{
+    const std::optional<double> v = readDecimalNumber(text, decimalSeparator);
+    if (!v || !std::isfinite(*v))
+        return v;
+    // The nearest double to a number of at most `decimals` decimals rounds to that number
+    // and reads back as itself; only a zero loses its sign in the rounding.
+    if (*v != 0 && writtenWithin(text, decimals, decimalSeparator))
+        return v;
+    return QLocale::c().toDouble(FormatFloat(fixedDecimalsPattern(decimals), *v, FormatSettings::c()));
 }
 
 } // namespace platform

@@ -35,6 +35,7 @@ Results compute(const recalculation::Inputs& in)
     out.utilisationLoss = times.utilisationLoss;
     out.rejectRecovery = times.rejectRecovery;
     out.consistency = consistencyLine(t);
+    out.consistency.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.warnings = plainWarnings(oee);
 
     // The window shows everything above before MTTR and MTBF raise the division error.

@@ -48,7 +48,7 @@ struct Results {
     QString availabilityLoss;
     QString utilisationLoss;
     QString rejectRecovery;
-    QString consistency; // the window's consistency line as plain text
+    QString consistency; // the window's consistency line as plain text, "\n" between its lines
     QString warnings; // the calculation's warnings as plain text, one per line
     QString error; // empty when every result was computed
 

@@ -177,7 +177,7 @@ void TForm1::buildClassification()
     for (const char16_t* item : unit1layout::changeoverItems)
         items << QString::fromUtf16(item);
     HTMLComboBox1->setItems(items);
-    HTMLComboBox1->setItemIndex(2);
+    HTMLComboBox1->setItemIndex(unit1layout::changeoverModeInitial);
     HTMLComboBox1->setDropDownSize(289, 80);
     setBackground(HTMLComboBox1, 0xF0F8FF);
     onEvent(this, HTMLComboBox1, &THTMLComboBox::changed, &TForm1::HTMLComboBox1Change);
@@ -189,10 +189,10 @@ void TForm1::buildQuantityGroup()
     AdvSpinEdit1->setObjectName(QStringLiteral("AdvSpinEdit1"));
     AdvSpinEdit1->setGeometry(619, 209, 77, 24);
     AdvSpinEdit1->setFlat(true);
-    AdvSpinEdit1->setPrecision(2);
+    AdvSpinEdit1->setPrecision(unit1layout::cycleDecimals);
     AdvSpinEdit1->setRange(0.1, 999999.0);
     AdvSpinEdit1->setIncrement(0.1);
-    AdvSpinEdit1->setValue(2.0);
+    AdvSpinEdit1->setValue(unit1layout::cycleSecondsInitial);
     setBackground(AdvSpinEdit1, 0xFFCEB7);
 
     XiButton2 = makeButton(this, "XiButton2", { 322, 174, 74, 24 }, QStringLiteral("Przelicz"));

@@ -36,6 +36,12 @@ inline constexpr SpinRow spinRows[] = {
     { "SpinEdit11", { 872, 75, 77, 24 }, 2, 1, 0xFFC1C1, 25 },
 };
 
+// The changeover classification's item and the cycle time the window starts with, and the
+// decimals the cycle time field keeps.
+constexpr std::int32_t changeoverModeInitial = 2;
+constexpr double cycleSecondsInitial = 2.0;
+constexpr int cycleDecimals = 2;
+
 // Plain labels. `width` > 0 right-aligns the text in that many pixels from `pos`.
 struct LabelRow {
     const char* name;

@@ -1,3 +1,4 @@
+#include "batch/Batch.h"
 #include "platform/Message.h"
 #include "platform/gui/ErrorHandler.h"
 #include "platform/gui/MessageBox.h"
@@ -105,6 +106,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The batch mode and the help need no display and create no GUI object.
+    if (batch::requested(argc, argv))
+        return batch::main(argc, argv);
     if (!displayNamed()) {
         std::fputs(noDisplay, stderr);
         return 2;

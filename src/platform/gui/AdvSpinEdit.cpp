@@ -26,7 +26,6 @@ void TAdvSpinEdit::setRange(double minimum, double maximum)
 void TAdvSpinEdit::setPrecision(int decimals)
 {
     precision_ = std::clamp(decimals, 0, 9);
-    pattern_ = patternOf(precision_);
 }
 
 double TAdvSpinEdit::clamped(double value) const
@@ -36,27 +35,20 @@ double TAdvSpinEdit::clamped(double value) const
     return std::clamp(value, min_, max_);
 }
 
-NumberPattern TAdvSpinEdit::patternOf(int decimals)
+const NumberPattern& TAdvSpinEdit::pattern() const
 {
-    return NumberPattern(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"));
-}
-
-double TAdvSpinEdit::withPrecision(double value) const
-{
-    return QLocale::c().toDouble(FormatFloat(pattern_, value, FormatSettings::c()));
+    return fixedDecimalsPattern(precision_);
 }
 
 double TAdvSpinEdit::value() const
 {
-    const double v = readDecimalNumber(text(), FormatSettings::current().decimalSeparator).value_or(0.0);
-    // Rounded as the field shows it once the typing is done, so that no read ever sees
-    // more decimals than the field keeps.
-    return std::isfinite(v) ? withPrecision(v) : 0.0;
+    const std::optional<double> v = readDecimalField(text(), precision_, FormatSettings::current().decimalSeparator);
+    return v && std::isfinite(*v) ? *v : 0.0;
 }
 
 void TAdvSpinEdit::setValue(double value)
 {
-    setText(FormatFloat(pattern_, clamped(value)));
+    setText(FormatFloat(pattern(), clamped(value)));
 }
 
 void TAdvSpinEdit::stepBy(int steps)

@@ -6,10 +6,10 @@
 namespace platform {
 
 // Decimal spin edit. The text shows the value with a fixed number of decimals in the
-// locale's decimal separator; value() is the number the text shows, rounded to those
-// decimals as the number-format patterns round (either separator is read; 0 when the text
-// is not a number, so an emptied field reads 0; a number beyond the range of double reads
-// as the largest double). setValue() clamps to the range.
+// locale's decimal separator; value() is the number the text shows as readDecimalField
+// reads it, rounded to those decimals (either separator is read; 0 when the text is not a
+// number, so an emptied field reads 0; a number beyond the range of double reads as the
+// largest double). setValue() clamps to the range.
 // The arrows step by increment(), Page Up/Down by ten increments; stepping, leaving the
 // field and Enter apply the range and rewrite the text with the field's decimals, so
 // 2,345 typed shows 2,35 afterwards.
@@ -41,9 +41,8 @@ protected:
 
 private:
     double clamped(double value) const;
-    // The number-format pattern of `decimals` decimals, and a value rounded by the field's.
-    static NumberPattern patternOf(int decimals);
-    double withPrecision(double value) const;
+    // The number-format pattern of the field's decimals.
+    const NumberPattern& pattern() const;
 
     // Room for any value of the range with its decimals and some leading zeros; a longer
     // text (a pasted run of digits) is cut, so the field never holds what nobody can read.
@@ -53,7 +52,6 @@ private:
     double max_ = 999999.0;
     double increment_ = 0.1;
     int precision_ = 2;
-    NumberPattern pattern_ = patternOf(precision_);
 };
 
 } // namespace platform

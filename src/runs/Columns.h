@@ -1,0 +1,60 @@
+#pragma once
+
+#include "runs/Run.h"
+
+#include <QChar>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+#include <span>
+
+// The one column layout of runs in files: the batch mode's input and output and the
+// journal's export and import. One table drives reading and writing; a file's columns are
+// named by their `name` in its header (CSV) or its keys (JSON Lines).
+namespace runs {
+
+enum class Part {
+    Description, // where and when the run took place, and who kept it
+    Input, // what the window's fields hold
+    Result, // what the window shows
+};
+
+// How a cell is written: a number is bare in JSON and never protected as a formula; a
+// text is a JSON string and may be protected.
+enum class CellKind { Number, Text };
+
+// The separators of the numbers in a file: "," in files separated by ";", "." otherwise.
+struct NumberStyle {
+    QChar decimalSeparator = u'.';
+};
+
+struct Column {
+    QLatin1StringView name;
+    Part part;
+    CellKind kind;
+    // Reads the cell into the run; an empty string when it read, the reason otherwise.
+    // Results are computed, never read: nullptr.
+    QString (*read)(QStringView cell, Run& run);
+    // Appends the run's value as the cell's text.
+    void (*write)(const Run& run, NumberStyle style, QString& out);
+};
+
+// Every column, in the order of a full record: the description, the inputs, the results.
+std::span<const Column> columns();
+std::span<const Column> columnsOf(Part part);
+// The column named `name`, or nullptr.
+const Column* findColumn(QStringView name);
+
+// A run that holds the window's initial inputs and no description: what every column a
+// file leaves out takes.
+Run initialRun();
+recalculation::Inputs initialInputs();
+
+// The run's value of `column` as a cell's text.
+QString cellText(const Column& column, const Run& run, NumberStyle style);
+
+// The shortest text that reads back to the same single-precision value, in plain decimal
+// notation with `decimalSeparator` ("nan", "inf" and "-inf" for those values).
+void appendShortestFloat(float value, QChar decimalSeparator, QString& out);
+
+} // namespace runs

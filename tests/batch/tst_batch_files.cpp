@@ -1,0 +1,468 @@
+// The column layout, CSV and JSON Lines of runs, without the program around them.
+#include "batch/BatchJob.h"
+#include "platform/NumberFormat.h"
+#include "platform/NumberText.h"
+#include "runs/Columns.h"
+#include "runs/Csv.h"
+#include "runs/JsonLines.h"
+#include "runs/LineReader.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+using namespace runs;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A file holding `bytes`, read from its start.
+File fileOf(const QByteArray& bytes)
+{
+    File f(std::tmpfile());
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f.get());
+    std::rewind(f.get());
+    return f;
+}
+
+QString readError(const char* name, const QString& cell)
+{
+    Run run = initialRun();
+    return findColumn(QString::fromLatin1(name))->read(cell, run);
+}
+
+} // namespace
+
+class TestBatchFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void layout();
+    void inputsWrittenReadBack();
+    void decimalFieldReading();
+    void cellReading_data();
+    void cellReading();
+    void shortestFloat_data();
+    void shortestFloat();
+    void separatorOfHeader_data();
+    void separatorOfHeader();
+    void splitRecord_data();
+    void splitRecord();
+    void cellWriting_data();
+    void cellWriting();
+    void recordsOverLines();
+    void longLineIsCut();
+    void jsonObject_data();
+    void jsonObject();
+    void jobKeepsLines();
+};
+
+void TestBatchFiles::layout()
+{
+    QStringList names;
+    for (const Column& c : columns())
+        names << QString(c.name);
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QCOMPARE(names.mid(0, 8).join(u','), QStringLiteral("date,start,line,shift,order,note,saved_at,saved_by"));
+    QCOMPARE(names.mid(8, 14).join(u','),
+        QStringLiteral("ordered_min,planned_stops_min,changeover_min,unplanned_stops_min,breakdowns_min,working_min,"
+                       "normative_changeover_min,rejects,quantity,pieces_per_cycle,breakdown_count,cycle_s,"
+                       "changeover_mode,omit_time_base"));
+    QCOMPARE(names.mid(22).join(u','),
+        QStringLiteral("operating_s,available_s,utilised_s,utilisation_loss_s,operating_pct,availability_pct,"
+                       "utilisation_pct,quality_pct,oee_pct,operating_text,availability_text,utilisation_text,"
+                       "quality_text,oee_text,mttr,mtbf,reserve,availability_loss,utilisation_loss,reject_recovery,"
+                       "consistency,warnings,error"));
+    for (const Part part : { Part::Description, Part::Input, Part::Result }) {
+        for (const Column& c : columnsOf(part)) {
+            QCOMPARE(c.part, part);
+            QCOMPARE(c.read == nullptr, part == Part::Result);
+            QCOMPARE(findColumn(QString(c.name)), &c);
+        }
+    }
+    QVERIFY(!findColumn(u"ordered"));
+
+    // The initial inputs are the window's.
+    const recalculation::Inputs in = initialInputs();
+    QCOMPARE(in.orderedMinutes, 480);
+    QCOMPARE(in.breakdownCount, 2);
+    QCOMPARE(in.changeoverMode, 2);
+    QCOMPARE(in.cycleSeconds, 2.0);
+    QCOMPARE(in.cycleText, QStringLiteral("2,00"));
+}
+
+// Every description and input column writes what it reads back to the same run, in both
+// number styles.
+void TestBatchFiles::inputsWrittenReadBack()
+{
+    QRandomGenerator random(17);
+    for (int i = 0; i < 200; ++i) {
+        Run run;
+        auto whole = [&] { return static_cast<std::int32_t>(random.generate()); };
+        run.inputs = { whole(), whole(), whole(), whole(), whole(), whole(), whole(), whole(), whole(), whole(),
+            static_cast<std::int32_t>(random.bounded(3)), random.bounded(2) == 1, random.bounded(100000) / 100.0, {},
+            whole() };
+        run.description = { QDate(2020, 1, 1).addDays(random.bounded(3000)),
+            QTime(random.bounded(24), random.bounded(60)), QStringLiteral("L;1"), QStringLiteral("A"),
+            QStringLiteral("=order \"x\""), QStringLiteral("two\nlines"),
+            QDateTime(QDate(2026, 3, 29), QTime(2, 30, 15), Qt::OffsetFromUTC, 3600), QStringLiteral("anna") };
+        for (const QChar decimal : { u'.', u',' }) {
+            Run back;
+            for (const Part part : { Part::Description, Part::Input }) {
+                for (const Column& c : columnsOf(part))
+                    QCOMPARE(c.read(cellText(c, run, { decimal }), back), QString());
+            }
+            back.inputs.cycleText.clear();
+            QCOMPARE(back.inputs, run.inputs);
+            QCOMPARE(back.description, run.description);
+        }
+    }
+}
+
+// The decimal field's reading gives the number rounded to the field's decimals, also where
+// it finds the text already within them and skips the rounding.
+void TestBatchFiles::decimalFieldReading()
+{
+    QRandomGenerator random(99);
+    const QString digits = QStringLiteral("0123456789");
+    auto some = [&](int most) {
+        QString text;
+        for (int n = static_cast<int>(random.bounded(most + 1)); n > 0; --n)
+            text += digits.at(random.bounded(random.bounded(3) == 0 ? 1 : 10));
+        return text;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        QString text = QStringList { "", "-", "+", " " }.at(random.bounded(4)) + some(random.bounded(8) == 0 ? 330 : 9);
+        if (random.bounded(4) != 0)
+            text += QStringList { ".", "," }.at(random.bounded(2)) + some(5);
+        if (random.bounded(20) == 0)
+            text += u'e' + QString::number(static_cast<int>(random.bounded(40)) - 20);
+        for (const int decimals : { 0, 2, 3 }) {
+            const std::optional<double> v = platform::readDecimalNumber(text, u'.');
+            const std::optional<double> field = platform::readDecimalField(text, decimals, u'.');
+            QCOMPARE(field.has_value(), v.has_value());
+            if (!v)
+                continue;
+            const double rounded = QLocale::c().toDouble(
+                platform::FormatFloat(platform::fixedDecimalsPattern(decimals), *v, platform::FormatSettings::c()));
+            QVERIFY2(*field == rounded && std::signbit(*field) == std::signbit(rounded),
+                qPrintable(text + QStringLiteral(" -> ") + QString::number(*field, 'g', 17)));
+        }
+    }
+}
+
+void TestBatchFiles::cellReading_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("error");
+    const QString ok;
+    QTest::newRow("whole") << "ordered_min"
+                           << " +480 " << ok;
+    QTest::newRow("32-bit minimum") << "rejects"
+                                    << "-2147483648" << ok;
+    QTest::newRow("letter") << "ordered_min"
+                            << "4x0"
+                            << "not a whole number: \"4x0\"";
+    QTest::newRow("decimal in a whole") << "quantity"
+                                        << "1,5"
+                                        << "not a whole number: \"1,5\"";
+    QTest::newRow("empty") << "quantity"
+                           << ""
+                           << "empty, not a whole number: \"\"";
+    QTest::newRow("beyond 32 bits") << "quantity"
+                                    << "2147483648"
+                                    << "beyond the 32-bit range: \"2147483648\"";
+    QTest::newRow("far beyond") << "working_min"
+                                << "-99999999999999999999"
+                                << "beyond the 32-bit range: \"-99999999999999999999\"";
+    QTest::newRow("mode 2") << "changeover_mode"
+                            << "2" << ok;
+    QTest::newRow("mode 7") << "changeover_mode"
+                            << "7"
+                            << "not a whole number from 0 to 2: \"7\"";
+    QTest::newRow("flag 2") << "omit_time_base"
+                            << "2"
+                            << "not a whole number from 0 to 1: \"2\"";
+    QTest::newRow("count 0 reads") << "breakdown_count"
+                                   << "0" << ok;
+    QTest::newRow("cycle comma") << "cycle_s"
+                                 << "2,5" << ok;
+    QTest::newRow("cycle exponent") << "cycle_s"
+                                    << "1e3" << ok;
+    QTest::newRow("cycle letter") << "cycle_s"
+                                  << "2,5s"
+                                  << "not a decimal number: \"2,5s\"";
+    QTest::newRow("cycle two separators") << "cycle_s"
+                                          << "1.2.3"
+                                          << "not a decimal number: \"1.2.3\"";
+    QTest::newRow("date") << "date"
+                          << "2026-12-13" << ok;
+    QTest::newRow("date empty") << "date"
+                                << "" << ok;
+    QTest::newRow("date day first") << "date"
+                                    << "13.12.2026"
+                                    << "not a date (YYYY-MM-DD): \"13.12.2026\"";
+    QTest::newRow("start") << "start"
+                           << "25:00"
+                           << "not a time (HH:MM): \"25:00\"";
+    QTest::newRow("saved at") << "saved_at"
+                              << "2026-12-13T08:47:21+01:00" << ok;
+    QTest::newRow("saved at bad") << "saved_at"
+                                  << "yesterday"
+                                  << "not a date and time (ISO 8601): \"yesterday\"";
+}
+
+void TestBatchFiles::cellReading()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, error);
+    QCOMPARE(readError(column.toLatin1().constData(), cell), error);
+}
+
+void TestBatchFiles::shortestFloat_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 100.0f << "100";
+    QTest::newRow("fraction") << 87.5f << "87,5";
+    QTest::newRow("shortest") << 68.22f << "68,22";
+    QTest::newRow("small") << 1e-5f << "0,00001";
+    QTest::newRow("negative") << -12.25f << "-12,25";
+    QTest::newRow("large, exact where as short") << 3e10f << "30000001024";
+}
+
+void TestBatchFiles::shortestFloat()
+{
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QString out = QStringLiteral("x");
+    appendShortestFloat(value, u',', out);
+    QCOMPARE(out, u'x' + text);
+    QCOMPARE(QLocale::c().toFloat(QString(out.mid(1)).replace(u',', u'.')), value);
+}
+
+void TestBatchFiles::separatorOfHeader_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QChar>("separator");
+    QTest::newRow("comma") << "ordered_min,rejects" << QChar(u',');
+    QTest::newRow("semicolon") << "ordered_min;rejects" << QChar(u';');
+    QTest::newRow("one column") << "ordered_min" << QChar(u',');
+    QTest::newRow("semicolon in quotes") << "\"a;b\",rejects" << QChar(u',');
+}
+
+void TestBatchFiles::separatorOfHeader()
+{
+    QFETCH(QString, header);
+    QFETCH(QChar, separator);
+    QCOMPARE(runs::separatorOfHeader(header), separator);
+}
+
+void TestBatchFiles::splitRecord_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("plain") << "1;2,5;x" << QStringList { "1", "2,5", "x" } << QString();
+    QTest::newRow("empty cells") << ";;" << QStringList { "", "", "" } << QString();
+    QTest::newRow("quoted") << "\"a;b\";\"say \"\"hi\"\"\";\"\"" << QStringList { "a;b", "say \"hi\"", "" }
+                            << QString();
+    QTest::newRow("line break kept") << "\"two\nlines\";1" << QStringList { "two\nlines", "1" } << QString();
+    QTest::newRow("text after quote") << "\"a\"b;1" << QStringList() << "text after the closing quote of field 1";
+    QTest::newRow("open quote") << "1;\"abc" << QStringList() << "a quoted field is not closed";
+}
+
+void TestBatchFiles::splitRecord()
+{
+    QFETCH(QString, record);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, error);
+    CsvCells split;
+    QCOMPARE(split.split(record, u';'), error);
+    if (!error.isEmpty())
+        return;
+    QStringList got;
+    for (qsizetype i = 0; i < split.size(); ++i)
+        got << split.at(i).toString();
+    QCOMPARE(got, cells);
+}
+
+void TestBatchFiles::cellWriting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<bool>("quoteAll");
+    QTest::addColumn<bool>("formulaSafe");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("plain") << "abc" << false << false << false << "abc";
+    QTest::newRow("separator") << "a;b" << false << false << false << "\"a;b\"";
+    QTest::newRow("comma in a ; file") << "2,5" << true << false << false << "2,5";
+    QTest::newRow("quote") << "say \"hi\"" << false << false << false << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line break") << "a\r\nb" << false << false << false << "\"a\r\nb\"";
+    QTest::newRow("quote all") << "abc" << false << true << false << "\"abc\"";
+    QTest::newRow("formula") << "=SUM(A1)" << false << false << true << "'=SUM(A1)";
+    QTest::newRow("plus") << "+48 600" << false << false << true << "'+48 600";
+    QTest::newRow("minus quoted") << "-1;2" << false << true << true << "\"'-1;2\"";
+    QTest::newRow("at") << "@x" << false << false << true << "'@x";
+    QTest::newRow("tab") << "\tx" << false << false << true << "'\tx";
+    QTest::newRow("carriage return") << "\rx" << false << false << true << "\"'\rx\"";
+    QTest::newRow("negative number stays") << "-5" << true << false << true << "-5";
+    QTest::newRow("safe text stays") << "a=b" << false << false << true << "a=b";
+}
+
+// Each cell reads back as written, the protecting quote taken off.
+void TestBatchFiles::cellWriting()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(bool, quoteAll);
+    QFETCH(bool, formulaSafe);
+    QFETCH(QString, cell);
+    CsvFormat format;
+    format.separator = u';';
+    format.quoteAll = quoteAll;
+    format.formulaSafe = formulaSafe;
+    QString line;
+    appendCsvCell(line, text, number ? CellKind::Number : CellKind::Text, format);
+    QCOMPARE(line, cell);
+    CsvCells split;
+    QCOMPARE(split.split(line + QStringLiteral(";x"), u';'), QString());
+    QCOMPARE(split.size(), 2);
+    QCOMPARE(formulaSafe ? unprotectedText(split.at(0)).toString() : split.at(0).toString(), text);
+    QCOMPARE(unprotectedText(u"'abc"), QStringView(u"'abc"));
+}
+
+void TestBatchFiles::recordsOverLines()
+{
+    const File f = fileOf("\xEF\xBB\xBF"
+                          "a;b\r\n"
+                          "1;\"x\r\n"
+                          "y\"\r\n"
+                          "\n"
+                          "2;\"\"\"q\"\"\"\n"
+                          "3;\"open\n"
+                          "4;5");
+    LineReader lines(f.get());
+    CsvRecordReader records(lines);
+    QString record, problem;
+    QStringList got;
+    QList<std::int64_t> starts;
+    while (records.next(record, problem)) {
+        got << record + (problem.isEmpty() ? QString() : QStringLiteral(" | ") + problem);
+        starts << records.firstLine();
+    }
+    QVERIFY(lines.hadByteOrderMark());
+    QCOMPARE(got,
+        QStringList({ "a;b", "1;\"x\ny\"", "", "2;\"\"\"q\"\"\"",
+            "3;\"open\n4;5 | a quoted field is not closed before the end of the file" }));
+    QCOMPARE(starts, QList<std::int64_t>({ 1, 2, 4, 5, 6 }));
+}
+
+void TestBatchFiles::longLineIsCut()
+{
+    const File f = fileOf(QByteArray(100000, 'x') + "\nnext\n");
+    LineReader lines(f.get(), 1000);
+    QByteArray line;
+    QVERIFY(lines.next(line));
+    QCOMPARE(line.size(), 1000);
+    QVERIFY(lines.lastLineCut());
+    QVERIFY(lines.next(line));
+    QCOMPARE(line, QByteArray("next"));
+    QVERIFY(!lines.lastLineCut());
+    QCOMPARE(lines.lineNumber(), 2);
+    QVERIFY(!lines.next(line));
+}
+
+void TestBatchFiles::jsonObject_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("echo");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("values") << R"( {"a": 480, "b":"x\"\u0105\n", "c":true,"d":false,"e":null,"f":-1.5e3} )"
+                            << R"("a":480,"b":"x\"ą\n","c":true,"d":false,"e":null,"f":-1.5e3,)" << QString();
+    QTest::newRow("empty") << "{}"
+                           << "" << QString();
+    QTest::newRow("array") << "[1]"
+                           << ""
+                           << "not a JSON object";
+    QTest::newRow("nested") << R"({"a":{}})"
+                            << ""
+                            << "not a JSON value at character 6";
+    QTest::newRow("leading zero") << R"({"a":01})"
+                                  << ""
+                                  << "\",\" or \"}\" expected at character 7";
+    QTest::newRow("open string") << R"({"a":"x)"
+                                 << ""
+                                 << "a string from character 6 is not closed";
+    QTest::newRow("trailing") << R"({"a":1} x)"
+                              << ""
+                              << "text after the object at character 9";
+    QTest::newRow("missing colon") << R"({"a" 1})"
+                                   << ""
+                                   << "\":\" expected at character 6";
+}
+
+void TestBatchFiles::jsonObject()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, echo);
+    QFETCH(QString, error);
+    std::vector<JsonMember> members;
+    QCOMPARE(readJsonObject(line, members), error);
+    if (!error.isEmpty())
+        return;
+    QString out;
+    for (const JsonMember& m : members) {
+        appendJsonString(out, m.key);
+        out.append(u':');
+        appendJsonValue(out, m);
+        out.append(u',');
+    }
+    QCOMPARE(out, echo);
+}
+
+// A job over a file with a byte order mark, quoted names, a note over two lines and bad
+// lines: one output line per run, the mark kept, the note echoed whole.
+void TestBatchFiles::jobKeepsLines()
+{
+    const File in = fileOf("\xEF\xBB\xBF\"note\";quantity\r\n"
+                           "\"first\r\nsecond\";9000\r\n"
+                           "x;\r\n"
+                           "y;1e3\r\n");
+    const File out(std::tmpfile());
+    const File err(std::tmpfile());
+    batch::BatchJob job(batch::Format::Csv, out.get(), err.get());
+    QVERIFY(!job.run(in.get(), QStringLiteral("runs.csv")));
+    QVERIFY(job.finish());
+    QVERIFY(!job.allComputed());
+    auto text = [](std::FILE* f) {
+        QByteArray bytes(static_cast<qsizetype>(std::ftell(f)), '\0');
+        std::rewind(f);
+        bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), f)));
+        return bytes;
+    };
+    const QByteArray output = text(out.get());
+    QVERIFY(output.startsWith("\xEF\xBB\xBFnote;quantity;operating_s;"));
+    const QStringList lines = QString::fromUtf8(output).split(u'\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(1), QStringLiteral("\"first"));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("second\";9000;25800;")));
+    QVERIFY(lines.at(3).endsWith(QStringLiteral(";\"quantity: empty, not a whole number: \"\"\"\"\"")));
+    QCOMPARE(QString::fromUtf8(text(err.get())),
+        QStringLiteral("oee: runs.csv:4: quantity: empty, not a whole number: \"\"\n"
+                       "oee: runs.csv:5: quantity: not a whole number: \"1e3\"\n"));
+}
+
+QTEST_GUILESS_MAIN(TestBatchFiles)
+#include "tst_batch_files.moc"
