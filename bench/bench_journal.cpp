@@ -69,7 +69,8 @@ runs::Run randomRun(std::mt19937& g, int index)
     return r;
 }
 
-// 1,000 runs saved through the store, then copied by the engine to 999 further days.
+// 1,000 runs saved through the store, then copied by the engine to 999 further days, with
+// the indexes built once at the end rather than row by row.
 void generate(const journal::Connection& where)
 {
     std::mt19937 g(42);
@@ -96,19 +97,38 @@ void generate(const journal::Connection& where)
     db.DBName = where.database;
     db.Open();
     platform::TpFIBTransaction t(&db);
-    for (int day = 1; day < copies; ++day) {
+    auto run = [&t](const QString& sql, const QVariantList& params = {}) {
         journal::Session s(t);
-        s.exec(copy, { day, qlonglong { day } * 24 * 60, qlonglong { templateRuns } });
+        s.exec(sql, params);
         s.commit();
+    };
+    QStringList indexes;
+    {
+        journal::Session s(t);
+        const auto q = s.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = "
+                                             "'RUNS' AND RDB$INDEX_NAME STARTING WITH 'RUNS_'"));
+        while (journal::nextRow(*q))
+            indexes << q->value(0).toString();
     }
+    for (const QString& index : indexes)
+        run(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(index));
+    for (int day = 1; day < copies; ++day)
+        run(copy, { day, qlonglong { day } * 24 * 60, qlonglong { templateRuns } });
+    for (const QString& index : indexes)
+        run(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(index));
 }
 
 journal::Store& million()
 {
     static const std::unique_ptr<journal::Store> store = [] {
         const journal::Connection where = at(QStringLiteral("million.fdb"));
-        if (!QFile::exists(where.database))
-            generate(where);
+        if (!QFile::exists(where.database)) {
+            // Made under another name, so that an interrupted run leaves no half journal.
+            const journal::Connection part = at(QStringLiteral("million.part.fdb"));
+            QFile::remove(part.database);
+            generate(part);
+            QFile::rename(part.database, where.database);
+        }
         return journal::Store::open(where, false);
     }();
     return *store;
@@ -169,6 +189,38 @@ void BM_totalOfAll(benchmark::State& state)
         benchmark::DoNotOptimize(store.total({}));
 }
 BENCHMARK(BM_totalOfAll)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first page in another order than the default one.
+void BM_firstPageByOee(benchmark::State& state)
+{
+    journal::Store& store = million();
+    const journal::Sort byOee { journal::SortColumn::Oee, false };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.page({}, byOee, std::nullopt, 100));
+}
+BENCHMARK(BM_firstPageByOee)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The line names the filter offers.
+void BM_lines(benchmark::State& state)
+{
+    journal::Store& store = million();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.lines());
+}
+BENCHMARK(BM_lines)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A year of one line by weeks.
+void BM_weeksOfLine(benchmark::State& state)
+{
+    journal::Store& store = million();
+    journal::Filter f;
+    f.line = QStringLiteral("Linia 3");
+    f.from = QDate(2024, 1, 1);
+    f.to = QDate(2024, 12, 31);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.groups(f, journal::Grouping::Week));
+}
+BENCHMARK(BM_weeksOfLine)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_openRun(benchmark::State& state)
 {

@@ -300,7 +300,11 @@ bool FirebirdStore::attach(bool create)
     try {
         db->Open();
     } catch (const platform::EDatabaseError& e) {
-        fail(QStringLiteral("Nie można otworzyć dziennika"), e.message());
+        if (where_.embedded())
+            fail(QStringLiteral("Nie można otworzyć dziennika"),
+                e.message()
+                    + QStringLiteral(". Plik może być uszkodzony albo nie być dziennikiem; program go nie zmienia."));
+        fail(QStringLiteral("Nie można połączyć się z dziennikiem na serwerze"), e.message());
     }
     auto transaction = std::make_unique<platform::TpFIBTransaction>(db.get());
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Errors.h"
 #include "runs/Run.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 // The journal of runs: every saved run in a Firebird database, embedded in a file of the
@@ -18,17 +18,10 @@
 // message fit to show the user, and leaves the journal as it was.
 namespace journal {
 
-class Error : public std::runtime_error {
+// A platform error, so that one the window does not catch is still shown with its message.
+class Error : public platform::Error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , text_(message)
-    {
-    }
-    const QString& message() const noexcept { return text_; }
-
-private:
-    QString text_;
+    using platform::Error::Error;
 };
 
 // Where the journal lives. An empty host is the embedded engine on `database` (a file).
