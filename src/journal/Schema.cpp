@@ -20,6 +20,18 @@ QString createRuns()
     return QStringLiteral("CREATE TABLE RUNS (%1)").arg(columns.join(QStringLiteral(", ")));
 }
 
+QStringList sortIndexes()
+{
+    QStringList out;
+    for (const char* column : { "SHIFT_NAME", "LINE_NAME", "ORDER_NAME", "OEE_PERCENT", "AVAILABILITY_PERCENT",
+             "UTILISATION_PERCENT", "QUALITY_PERCENT", "ORDERED_MINUTES", "WORKING_MINUTES", "QUANTITY", "REJECTS" }) {
+        const QString name = QLatin1String(column);
+        out << QStringLiteral("CREATE INDEX RUNS_%1_ASC ON RUNS (%1, ID)").arg(name)
+            << QStringLiteral("CREATE DESCENDING INDEX RUNS_%1_DESC ON RUNS (%1, ID)").arg(name);
+    }
+    return out;
+}
+
 // Step n is steps()[n - 1]; a step's statements run in one transaction with its record.
 // Steps are never changed once released: a change is a new step.
 const std::vector<QStringList>& steps()
@@ -37,6 +49,9 @@ const std::vector<QStringList>& steps()
             QStringLiteral("CREATE INDEX RUNS_DATE ON RUNS (RUN_DATE)"),
             QStringLiteral("CREATE DESCENDING INDEX RUNS_SAVED_DESC ON RUNS (SAVED_AT, ID)"),
         },
+        // 3: every other order of the table, both ways, so that a page in any order is a
+        // stretch of an index rather than a sort of the whole journal.
+        sortIndexes(),
     };
     return all;
 }
