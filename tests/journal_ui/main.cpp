@@ -5,9 +5,11 @@
 QObject* journalWindowTests();
 QObject* dialogTests();
 QObject* mainWindowJournalTests();
+QObject* realJournalTests();
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return runTestObjects({ journalWindowTests(), dialogTests(), mainWindowJournalTests() }, argc, argv);
+    return runTestObjects(
+        { journalWindowTests(), dialogTests(), mainWindowJournalTests(), realJournalTests() }, argc, argv);
 }

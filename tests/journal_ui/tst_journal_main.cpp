@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 #include "Modal.h"
+#include "journal/JournalFixture.h"
+#include "journal/Settings.h"
 #include "platform/Message.h"
 #include "platform/gui/AdvSpinEdit.h"
 #include "platform/gui/HTMLComboBox.h"
@@ -10,11 +12,14 @@
 #include "ui/Unit1.h"
 #include "ui/journal/DescriptionDialog.h"
 #include "ui/journal/JournalWindow.h"
+#include "ui/journal/RollUpTableModel.h"
 #include "ui/journal/RunTableModel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -232,10 +237,201 @@ void TestMainWindowJournal::calculatorWorksOnWithoutTheJournal()
     QCOMPARE(form->lastRun()->rejects, 10);
 }
 
+// The same windows over the real store: an embedded journal in a temporary folder (or
+// the test server that OEE_TEST_FB_SERVER names).
+class TestRealJournal : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void saveFilterGroupOpenDeleteUndo();
+    void runsOpenFromTheDatabaseBitForBit();
+    void damagedFileIsReportedAndLeftAlone();
+
+private:
+    void useJournal(const journal::Connection& where);
+    void saveWithDialog(const QString& line, const QString& shift, const QString& order);
+
+    std::unique_ptr<JournalFixture> world;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+    std::unique_ptr<platform::ScopedMessageHandler> recorder;
+};
+
+// One world for the whole class: the engine is set up once per process, in its folders.
+void TestRealJournal::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    world = std::make_unique<JournalFixture>();
+    QVERIFY2(world->problem().isEmpty(), qPrintable(world->problem()));
+}
+
+void TestRealJournal::cleanupTestCase()
+{
+    world.reset();
+}
+
+void TestRealJournal::init()
+{
+    messages.clear();
+    recorder = std::make_unique<platform::ScopedMessageHandler>([this](const QString& text) { messages << text; });
+    form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void TestRealJournal::cleanup()
+{
+    form.reset();
+    recorder.reset();
+}
+
+// The program's own backend, with the settings pointing at the test's journal.
+void TestRealJournal::useJournal(const journal::Connection& where)
+{
+    journalui::JournalBackend backend = journalui::defaultBackend();
+    backend.load = [where] { return journal::Settings { where, true }; };
+    form->setJournal(std::make_unique<journalui::JournalSession>(form.get(), backend));
+}
+
+void TestRealJournal::saveWithDialog(const QString& line, const QString& shift, const QString& order)
+{
+    whenModal([=](QWidget* modal) {
+        auto* dialog = qobject_cast<journalui::DescriptionDialog*>(modal);
+        QVERIFY(dialog);
+        dialog->lineField()->setEditText(line);
+        dialog->shiftField()->setEditText(shift);
+        dialog->orderField()->setText(order);
+        QTest::keyClick(dialog->orderField(), Qt::Key_Return);
+    });
+    QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
+    // The offscreen platform gives the window back its activation only when asked.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void TestRealJournal::saveFilterGroupOpenDeleteUndo()
+{
+    const journal::Connection where = world->fresh(QStringLiteral("trzy.fdb"));
+    useJournal(where);
+    saveWithDialog(QStringLiteral("Prasa 1"), QStringLiteral("I"), QStringLiteral("ZP-1"));
+    form->SpinEdit8->setText(QStringLiteral("900"));
+    const recalculation::Inputs second = *form->lastRun();
+    saveWithDialog(QStringLiteral("Prasa 2"), QStringLiteral("II"), QStringLiteral("ZP-2"));
+    form->SpinEdit8->setText(QStringLiteral("50"));
+    saveWithDialog(QStringLiteral("Prasa 1"), QStringLiteral("III"), QStringLiteral("ZP-3"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(journal::Store::open(where, false)->total({}).runs, 3);
+
+    QTest::keyClick(form.get(), Qt::Key_J, Qt::ControlModifier);
+    journalui::JournalWindow* w = form->journal().journalWindow();
+    QVERIFY2(w, qPrintable(messages.join(u'\n')));
+    QCOMPARE(w->runs()->rowCount(), 3);
+    QVERIFY(w->totalLabel()->text().contains(QStringLiteral("Przebiegi: 3")));
+    QCOMPARE(w->lineField()->findText(QStringLiteral("Prasa 2")) > 0, true);
+
+    w->lineField()->setEditText(QStringLiteral("Prasa 1"));
+    w->refresh();
+    QCOMPARE(w->runs()->rowCount(), 2);
+    w->lineField()->setEditText({});
+    w->groupingField()->setCurrentText(QStringLiteral("Linia"));
+    QCOMPARE(w->groups()->rowCount(), 2);
+    // Prasa 2 has the most rejects: its OEE is the worst and comes first.
+    QCOMPARE(w->groups()->group(0).group, QStringLiteral("Prasa 2"));
+    w->groupingField()->setCurrentIndex(0);
+
+    // Open the run of Prasa 2 after the window moved on.
+    const std::optional<int> row = [&]() -> std::optional<int> {
+        for (int r = 0; r < w->runs()->rowCount(); ++r)
+            if (w->runs()->run(r).run.description.line == QStringLiteral("Prasa 2"))
+                return r;
+        return std::nullopt;
+    }();
+    QVERIFY(row);
+    w->table()->setCurrentIndex(w->runs()->index(*row, 0));
+    w->openCurrent();
+    QCOMPARE(*form->lastRun(), second);
+
+    w->setConfirmation([](QWidget*, const QString&) { return true; });
+    // Not selectRow(): Qt would read the Ctrl of the last shortcut as still held and toggle.
+    w->table()->selectionModel()->select(
+        w->runs()->index(*row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->removeSelected();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(w->runs()->rowCount(), 2);
+    QCOMPARE(w->lineField()->findText(QStringLiteral("Prasa 2")), -1);
+    w->undoRemoval();
+    QCOMPARE(w->runs()->rowCount(), 3);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestRealJournal::runsOpenFromTheDatabaseBitForBit()
+{
+    const journal::Connection where = world->fresh(QStringLiteral("losowe.fdb"));
+    std::vector<runs::Run> typed;
+    QRandomGenerator random(7);
+    constexpr int total = 2000;
+    for (int i = 0; i < total; ++i) {
+        typeRandomRun(*form, random);
+        runs::Run r
+            = sampleRun(QStringLiteral("L%1").arg(i % 5), QStringLiteral("I"), QDate(2026, 1, 1).addDays(i % 90));
+        r.inputs = *form->lastRun();
+        r.results = runs::compute(r.inputs);
+        typed.push_back(r);
+    }
+    const std::unique_ptr<journal::Store> store = journal::Store::open(where, true);
+    const std::vector<std::int64_t> ids = store->saveAll(typed);
+    QCOMPARE(ids.size(), typed.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::optional<journal::StoredRun> back = store->load(ids[i]);
+        QVERIFY(back);
+        form->showRun(*back);
+        QCOMPARE(*form->lastRun(), typed[i].inputs);
+        QCOMPARE(runs::compute(*form->lastRun()), typed[i].results);
+        QCOMPARE(form->AdvSmoothGauge1->value(), static_cast<double>(typed[i].results.oeePercent));
+    }
+    QVERIFY(messages.isEmpty());
+}
+
+void TestRealJournal::damagedFileIsReportedAndLeftAlone()
+{
+    journal::Connection where = world->fresh(QStringLiteral("uszkodzony.fdb"));
+    if (!where.embedded())
+        QSKIP("a file at the journal's path is the embedded journal's case");
+    QFile file(where.database);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray junk(64 * 1024, 'x');
+    file.write(junk);
+    file.close();
+    useJournal(where);
+    QTest::keyClick(form.get(), Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().startsWith(QStringLiteral("Dziennik jest niedostępny: ")));
+    QVERIFY(messages.first().contains(QStringLiteral("uszkodzony")));
+    QVERIFY(!form->journal().journalWindow());
+    // Saving says the same and stores nothing; the file stays as it was; the window works on.
+    QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), junk);
+    form->SpinEdit8->setText(QStringLiteral("10"));
+    QCOMPARE(form->lastRun()->rejects, 10);
+}
+
 #include "tst_journal_main.moc"
 
 QObject* mainWindowJournalTests()
 {
     static TestMainWindowJournal t;
+    return &t;
+}
+QObject* realJournalTests()
+{
+    static TestRealJournal t;
     return &t;
 }
