@@ -156,6 +156,15 @@ QString names()
     return out.join(QStringLiteral(", "));
 }
 
+bool isFigure(const Column& c)
+{
+    static const QStringList figures { QStringLiteral("START_KEY"), QStringLiteral("RUN_DATE"),
+        QStringLiteral("LINE_NAME"), QStringLiteral("SHIFT_NAME"), QStringLiteral("ORDERED_SECONDS"),
+        QStringLiteral("OPERATING_SECONDS"), QStringLiteral("AVAILABLE_SECONDS"), QStringLiteral("UTILISED_SECONDS"),
+        QStringLiteral("QUANTITY"), QStringLiteral("REJECTS") };
+    return figures.contains(QLatin1String(c.name));
+}
+
 qint64 startKeyOfDay(const QDate& day)
 {
     return day.toJulianDay() * minutesPerDay;

@@ -24,6 +24,9 @@ std::span<const Column> all();
 // "A, B, C" of all().
 QString names();
 
+// Whether the roll-ups read the column: kept also in RUN_FIGURES, a narrow table that sums fast.
+bool isFigure(const Column& c);
+
 // The run's key of the default order: the day and start minute as one number.
 qint64 startKey(const runs::Description& d);
 // The first key of `day`.

@@ -166,6 +166,12 @@ const QString sums = QStringLiteral("MIN(RUN_DATE), COUNT(*), SUM(CAST(ORDERED_S
                                     "SUM(CAST(UTILISED_SECONDS AS BIGINT)), SUM(CAST(QUANTITY AS BIGINT)), "
                                     "SUM(CAST(REJECTS AS BIGINT))");
 
+// The table a roll-up reads: the narrow figures, unless the filter searches the texts.
+QString summed(const Filter& f)
+{
+    return f.text.isEmpty() ? QStringLiteral("RUN_FIGURES") : QStringLiteral("RUNS");
+}
+
 RollUp rollUpOf(const QSqlQuery& q, int first)
 {
     RollUp r;
@@ -470,7 +476,8 @@ RollUp FirebirdStore::total(const Filter& filter)
     formPercentages(out);
     const Where w = whereOf(filter);
     read(QStringLiteral("Nie udało się podsumować przebiegów"), [&](Session& s) {
-        const auto q = s.exec(QStringLiteral("SELECT ") + sums + QStringLiteral(" FROM RUNS") + w.sql(), w.params);
+        const auto q
+            = s.exec(QStringLiteral("SELECT ") + sums + QStringLiteral(" FROM ") + summed(filter) + w.sql(), w.params);
         if (nextRow(*q))
             out = rollUpOf(*q, 0);
     });
@@ -484,7 +491,8 @@ std::vector<RollUp> FirebirdStore::groups(const Filter& filter, Grouping groupin
     std::vector<RollUp> out;
     const Where w = whereOf(filter);
     const QString key = groupExpression(grouping);
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM RUNS%3 GROUP BY 1 ORDER BY 1").arg(key, sums, w.sql());
+    const QString sql
+        = QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY 1 ORDER BY 1").arg(key, sums, summed(filter), w.sql());
     read(QStringLiteral("Nie udało się podsumować przebiegów"), [&](Session& s) {
         const auto q = s.exec(sql, w.params);
         while (nextRow(*q)) {

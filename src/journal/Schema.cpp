@@ -32,6 +32,19 @@ QStringList sortIndexes()
     return out;
 }
 
+// The columns of RUN_FIGURES after its ID: with their types, or their names (with `prefix`).
+QString figureColumns(bool withTypes, const QString& prefix = QString())
+{
+    QStringList out;
+    for (const columns::Column& c : columns::all()) {
+        if (!columns::isFigure(c))
+            continue;
+        out << (withTypes ? QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type))
+                          : prefix + QLatin1String(c.name));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 // Step n is steps()[n - 1]; a step's statements run in one transaction with its record.
 // Steps are never changed once released: a change is a new step.
 const std::vector<QStringList>& steps()
@@ -52,6 +65,25 @@ const std::vector<QStringList>& steps()
         // 3: every other order of the table, both ways, so that a page in any order is a
         // stretch of an index rather than a sort of the whole journal.
         sortIndexes(),
+        // 4: the figures the roll-ups sum, in a narrow table of their own: summing them reads a
+        // small part of what the runs take. Kept by triggers (step 5) in the runs' statements.
+        {
+            QStringLiteral("CREATE TABLE RUN_FIGURES (ID BIGINT NOT NULL PRIMARY KEY, %1)").arg(figureColumns(true)),
+            QStringLiteral("CREATE INDEX FIGURES_START ON RUN_FIGURES (START_KEY)"),
+            QStringLiteral("CREATE INDEX FIGURES_LINE_START ON RUN_FIGURES (LINE_NAME, START_KEY)"),
+        },
+        // 5: the triggers that keep the figures, and the figures of the runs there are.
+        {
+            QStringLiteral("CREATE TRIGGER RUNS_FIGURES_INSERT FOR RUNS AFTER INSERT AS BEGIN "
+                           "INSERT INTO RUN_FIGURES (ID, %1) VALUES (NEW.ID, %2); END")
+                .arg(figureColumns(false), figureColumns(false, QStringLiteral("NEW."))),
+            QStringLiteral("CREATE TRIGGER RUNS_FIGURES_UPDATE FOR RUNS AFTER UPDATE AS BEGIN "
+                           "UPDATE RUN_FIGURES SET START_KEY = NEW.START_KEY, RUN_DATE = NEW.RUN_DATE, "
+                           "LINE_NAME = NEW.LINE_NAME, SHIFT_NAME = NEW.SHIFT_NAME WHERE ID = NEW.ID; END"),
+            QStringLiteral("CREATE TRIGGER RUNS_FIGURES_DELETE FOR RUNS AFTER DELETE AS BEGIN "
+                           "DELETE FROM RUN_FIGURES WHERE ID = OLD.ID; END"),
+            QStringLiteral("INSERT INTO RUN_FIGURES (ID, %1) SELECT ID, %1 FROM RUNS").arg(figureColumns(false)),
+        },
     };
     return all;
 }

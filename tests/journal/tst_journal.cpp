@@ -414,6 +414,11 @@ void TestJournal::descriptionsEditDeleteAndRestore()
     QCOMPARE(after.run.description.savedAt, before.run.description.savedAt);
     QCOMPARE(after.run.inputs, before.run.inputs);
     QVERIFY(identical(after.run.results, before.run.results));
+    journal::Filter onD;
+    onD.line = d.line;
+    onD.from = onD.to = d.date;
+    QCOMPARE(store->total(onD).runs, 1);
+    QCOMPARE(store->groups({}, journal::Grouping::Line).front().group, QStringLiteral("Prasa A"));
 
     const auto removed = store->remove({ ids[0], ids[2], 999999 });
     QCOMPARE(removed.size(), std::size_t(2));
@@ -572,6 +577,7 @@ void TestJournal::olderJournalIsUpgraded()
     QCOMPARE(rows.size(), std::size_t(1));
     QCOMPARE(rows[0].run.description, run.description);
     QVERIFY(identical(rows[0].run.results, run.results));
+    QCOMPARE(store->total({}).produced, run.inputs.quantity);
     store->save(random.next());
     RawDatabase raw(where);
     QCOMPARE(journal::schema::version(*raw.t), journal::schema::latestVersion());
