@@ -240,6 +240,23 @@ QString journalName(const Connection& c)
     return c.embedded() ? c.database : QStringLiteral("%1:%2").arg(c.host, c.database);
 }
 
+// A file another process is creating at this moment is not a database yet: it is tried
+// again for a few seconds before the failure counts.
+void openDatabase(platform::TpFIBDatabase& db, bool justCreated)
+{
+    constexpr int attempts = 40;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db.Open();
+            return;
+        } catch (const platform::EDatabaseError&) {
+            if (!justCreated || attempt == attempts)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Store> Store::open(const Connection& where, bool create)
@@ -267,7 +284,7 @@ void FirebirdStore::fail(const QString& what, const QString& engineMessage) cons
     throw Error(QStringLiteral("%1 (%2): %3").arg(what, journalName(where_), engineMessage));
 }
 
-void FirebirdStore::createFile()
+bool FirebirdStore::createFile()
 {
     const QString path = where_.database;
     const QString folder = QFileInfo(path).absolutePath();
@@ -284,7 +301,9 @@ void FirebirdStore::createFile()
         // overwritten by the engine.
         if (!QFileInfo::exists(path))
             fail(QStringLiteral("Nie można utworzyć dziennika"), e.message());
+        return false;
     }
+    return true;
 }
 
 bool FirebirdStore::attach(bool create)
@@ -292,10 +311,11 @@ bool FirebirdStore::attach(bool create)
     if (database_ && transaction_)
         return true;
     engine::prepare();
+    bool createdByOther = false;
     if (where_.embedded() && !QFileInfo::exists(where_.database)) {
         if (!create)
             return false;
-        createFile();
+        createdByOther = !createFile();
     }
     auto db = std::make_unique<platform::TpFIBDatabase>();
     db->DBName = where_.database;
@@ -304,7 +324,7 @@ bool FirebirdStore::attach(bool create)
     db->UserName = where_.user;
     db->Password = where_.password;
     try {
-        db->Open();
+        openDatabase(*db, createdByOther);
     } catch (const platform::EDatabaseError& e) {
         if (where_.embedded())
             fail(QStringLiteral("Nie można otworzyć dziennika"),

@@ -43,7 +43,8 @@ private:
     void write(const QString& what, const std::function<void(Session&)>& work);
     // false (and nothing run) while an embedded journal does not exist yet.
     bool read(const QString& what, const std::function<void(Session&)>& work);
-    void createFile();
+    // Creates the embedded file; false when another process created it first.
+    bool createFile();
     [[noreturn]] void fail(const QString& what, const QString& engineMessage) const;
 
     Connection where_;

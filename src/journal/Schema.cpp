@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseError.h"
 
 #include <QStringList>
+#include <QThread>
 #include <vector>
 
 namespace journal::schema {
@@ -140,9 +141,30 @@ void createVersionTable(platform::TpFIBTransaction& t)
     s.commit();
 }
 
+// Row 0 of the version table is the journal's schema lock: a step first updates it, so the
+// steps of several processes run one after the other, and one that waited finds the step done.
+void lockSchema(Session& s)
+{
+    s.exec(QStringLiteral("UPDATE JOURNAL_SCHEMA SET APPLIED_AT = APPLIED_AT WHERE VERSION = 0"));
+}
+
+bool hasLockRow(platform::TpFIBTransaction& t)
+{
+    Session s(t);
+    return s.scalar(QStringLiteral("SELECT 1 FROM JOURNAL_SCHEMA WHERE VERSION = 0")).isValid();
+}
+
+void addLockRow(platform::TpFIBTransaction& t)
+{
+    Session s(t);
+    s.exec(QStringLiteral("INSERT INTO JOURNAL_SCHEMA (VERSION) VALUES (0)"));
+    s.commit();
+}
+
 void apply(platform::TpFIBTransaction& t, int step)
 {
     Session s(t);
+    lockSchema(s);
     if (versionIn(s) >= step)
         return;
     for (const QString& statement : steps().at(static_cast<std::size_t>(step - 1)))
@@ -157,15 +179,23 @@ int currentVersion(platform::TpFIBTransaction& t)
     return versionIn(s);
 }
 
-// Another process may be applying the same step: its commit makes ours fail, and the
-// journal then stands at that step all the same.
-template <class Step> void tolerateConcurrent(platform::TpFIBTransaction& t, int reached, Step step)
+// Several processes may open a new journal at once and apply the same step: the engine
+// then refuses all but one of them, with one error or another ("too many keys", "object in
+// use", a duplicate version). The step is tried again until it is done.
+template <class Step, class Done> void applyOnce(Step step, Done done)
 {
-    try {
-        step();
-    } catch (const platform::EDatabaseError&) {
-        if (currentVersion(t) < reached)
-            throw;
+    constexpr int attempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const platform::EDatabaseError&) {
+            if (done())
+                return;
+            if (attempt == attempts)
+                throw;
+            QThread::msleep(static_cast<unsigned long>(10 * attempt));
+        }
     }
 }
 
@@ -186,16 +216,16 @@ void upgrade(platform::TpFIBTransaction& t, int target)
     int found = currentVersion(t);
     refuseNewer(found);
     if (found == 0) {
-        try {
-            createVersionTable(t);
-        } catch (const platform::EDatabaseError&) {
-            Session s(t);
-            if (!hasVersionTable(s))
-                throw;
-        }
+        applyOnce([&] { createVersionTable(t); },
+            [&] {
+                Session s(t);
+                return hasVersionTable(s);
+            });
     }
+    if (found < target && !hasLockRow(t))
+        applyOnce([&] { addLockRow(t); }, [&] { return hasLockRow(t); });
     for (int step = found + 1; step <= target; ++step) {
-        tolerateConcurrent(t, step, [&] { apply(t, step); });
+        applyOnce([&] { apply(t, step); }, [&] { return currentVersion(t) >= step; });
         found = currentVersion(t);
         refuseNewer(found);
     }
