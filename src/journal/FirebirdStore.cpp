@@ -585,12 +585,8 @@ QStringList FirebirdStore::lines()
 {
     QStringList out;
     read(QStringLiteral("Nie udało się odczytać linii z dziennika"), [&](Session& s) {
-        // From one line name to the next through the index on the line: a few index look-ups
-        // where DISTINCT would read the whole journal.
-        const auto q = s.exec(QStringLiteral("WITH RECURSIVE L (NAME) AS (SELECT MIN(LINE_NAME) FROM RUNS "
-                                             "UNION ALL SELECT (SELECT MIN(LINE_NAME) FROM RUNS WHERE LINE_NAME > "
-                                             "L.NAME) FROM L WHERE L.NAME IS NOT NULL) "
-                                             "SELECT NAME FROM L WHERE NAME IS NOT NULL ORDER BY 1"));
+        // The narrow figures hold every run's line and read in a fraction of the runs' time.
+        const auto q = s.exec(QStringLiteral("SELECT DISTINCT LINE_NAME FROM RUN_FIGURES ORDER BY 1"));
         while (nextRow(*q))
             out << q->value(0).toString();
     });

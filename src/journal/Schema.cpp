@@ -21,18 +21,6 @@ QString createRuns()
     return QStringLiteral("CREATE TABLE RUNS (%1)").arg(columns.join(QStringLiteral(", ")));
 }
 
-QStringList sortIndexes()
-{
-    QStringList out;
-    for (const char* column : { "SHIFT_NAME", "LINE_NAME", "ORDER_NAME", "OEE_PERCENT", "AVAILABILITY_PERCENT",
-             "UTILISATION_PERCENT", "QUALITY_PERCENT", "ORDERED_MINUTES", "WORKING_MINUTES", "QUANTITY", "REJECTS" }) {
-        const QString name = QLatin1String(column);
-        out << QStringLiteral("CREATE INDEX RUNS_%1_ASC ON RUNS (%1, ID)").arg(name)
-            << QStringLiteral("CREATE DESCENDING INDEX RUNS_%1_DESC ON RUNS (%1, ID)").arg(name);
-    }
-    return out;
-}
-
 // The columns of RUN_FIGURES after its ID: with their types, or their names (with `prefix`).
 QString figureColumns(bool withTypes, const QString& prefix = QString())
 {
@@ -63,17 +51,14 @@ const std::vector<QStringList>& steps()
             QStringLiteral("CREATE INDEX RUNS_DATE ON RUNS (RUN_DATE)"),
             QStringLiteral("CREATE DESCENDING INDEX RUNS_SAVED_DESC ON RUNS (SAVED_AT, ID)"),
         },
-        // 3: every other order of the table, both ways, so that a page in any order is a
-        // stretch of an index rather than a sort of the whole journal.
-        sortIndexes(),
-        // 4: the figures the roll-ups sum, in a narrow table of their own: summing them reads a
-        // small part of what the runs take. Kept by triggers (step 5) in the runs' statements.
+        // 3: the figures the roll-ups sum, in a narrow table of their own: summing them reads a
+        // small part of what the runs take. Kept by triggers (step 4) in the runs' statements.
         {
             QStringLiteral("CREATE TABLE RUN_FIGURES (ID BIGINT NOT NULL PRIMARY KEY, %1)").arg(figureColumns(true)),
             QStringLiteral("CREATE INDEX FIGURES_START ON RUN_FIGURES (START_KEY)"),
             QStringLiteral("CREATE INDEX FIGURES_LINE_START ON RUN_FIGURES (LINE_NAME, START_KEY)"),
         },
-        // 5: the triggers that keep the figures, and the figures of the runs there are.
+        // 4: the triggers that keep the figures, and the figures of the runs there are.
         {
             QStringLiteral("CREATE TRIGGER RUNS_FIGURES_INSERT FOR RUNS AFTER INSERT AS BEGIN "
                            "INSERT INTO RUN_FIGURES (ID, %1) VALUES (NEW.ID, %2); END")
