@@ -21,9 +21,6 @@
 
 namespace {
 
-const QString incomplete
-    = QStringLiteral("Brak kompletnych wyników do raportu: uzupełnij dane wejściowe (ilość awarii co najmniej 1).");
-
 // Why a file could not be written, in the user's words where the cause is known.
 QString reason(const QSaveFile& file)
 {
@@ -85,11 +82,17 @@ ReportActions::ReportActions(QWidget* window, ReportSource source)
 
 ReportActions::~ReportActions() = default;
 
+QString ReportActions::incompleteMessage()
+{
+    return QStringLiteral(
+        "Brak kompletnych wyników do raportu: uzupełnij dane wejściowe (ilość awarii co najmniej 1).");
+}
+
 std::optional<report::Report> ReportActions::current() const
 {
     std::optional<report::Report> r = source_();
     if (!r)
-        platform::ShowMessage(incomplete);
+        platform::ShowMessage(incompleteMessage());
     return r;
 }
 

@@ -45,6 +45,9 @@ public:
     void Copy();
     void SavePng();
 
+    // What the user is told when the results are incomplete: nothing is reported or kept.
+    static QString incompleteMessage();
+
     // The report as a one-page PDF document.
     static QByteArray pdf(const report::Report& r);
 

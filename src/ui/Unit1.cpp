@@ -16,6 +16,7 @@
 #include "ui/Guarded.h"
 #include "ui/ReportActions.h"
 #include "ui/Unit1Layout.h"
+#include "ui/journal/JournalSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,6 +81,7 @@ TForm1::TForm1(QWidget* parent)
 
     buildControls();
     buildReport();
+    buildJournalEntries();
     FormCreate();
 }
 

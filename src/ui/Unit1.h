@@ -14,6 +14,13 @@ class QMenu;
 class ReportActions;
 class TOEEChart;
 
+namespace journal {
+struct StoredRun;
+}
+namespace journalui {
+class JournalSession;
+}
+
 namespace platform {
 class TAdvOfficeStatusBar;
 class TAdvSmoothGauge;
@@ -73,6 +80,10 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1 = nullptr;
     QAction* Czaspracynaczascykluprzyaktualnejilociikrotnoci1 = nullptr;
+    // The journal's entries on the context menu.
+    QAction* Zapiszwdzienniku1 = nullptr;
+    QAction* Dziennikprzebiegow1 = nullptr;
+    QAction* Ustawieniadziennika1 = nullptr;
 
     // Plain label by its name (Label1 ... Label16); null for an unknown name.
     QLabel* label(const char* name) const;
@@ -97,6 +108,15 @@ public:
     // context menu.
     ReportActions& reportActions() { return *report_; }
 
+    // The journal of runs, created when the user first asks for it; a session given here
+    // (tests) takes the place of the program's own.
+    journalui::JournalSession& journal();
+    void setJournal(std::unique_ptr<journalui::JournalSession> session);
+    bool journalCreated() const { return journal_ != nullptr; }
+    // Puts a run's inputs back into the fields and recalculates once; says so when the
+    // results differ from the stored ones.
+    void showRun(const journal::StoredRun& run);
+
     // Handlers, named after control and event.
     void FormCreate();
     void FormActivate();
@@ -112,6 +132,9 @@ public:
     void XiButton2Click();
     void Czaspracynailoprzyaktualnejkrotnociiczasiecyklu1Click();
     void Czaspracynaczascykluprzyaktualnejilociikrotnoci1Click();
+    void Zapiszwdzienniku1Click();
+    void Dziennikprzebiegow1Click();
+    void Ustawieniadziennika1Click();
 
 protected:
     bool event(QEvent* e) override;
@@ -132,8 +155,10 @@ private:
     QString fieldName(const char* field) const;
     void buildReport();
     void drawChart(TOEEChart chart);
+    void buildJournalEntries();
 
     bool first = false;
     std::optional<recalculation::Inputs> lastRun_;
     std::unique_ptr<ReportActions> report_;
+    std::unique_ptr<journalui::JournalSession> journal_;
 };

@@ -1,0 +1,605 @@
+#include "journal/FirebirdStore.h"
+
+#include "journal/Columns.h"
+#include "journal/Description.h"
+#include "journal/Engine.h"
+#include "journal/RollUps.h"
+#include "journal/Schema.h"
+#include "journal/Session.h"
+#include "platform/db/DatabaseError.h"
+#include "util/Tmysystem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+
+namespace journal {
+
+namespace {
+
+const QString incomplete = QStringLiteral(
+    "Brak kompletnych wyników do zapisu w dzienniku: uzupełnij dane wejściowe (ilość awarii co najmniej 1).");
+
+// A filter as a WHERE clause with its values.
+struct Where {
+    QStringList parts;
+    QVariantList params;
+
+    QString sql() const
+    {
+        return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    }
+    void add(const QString& part, const QVariantList& values = {})
+    {
+        parts << part;
+        params << values;
+    }
+};
+
+Where whereOf(const Filter& f)
+{
+    Where w;
+    if (f.from.isValid())
+        w.add(QStringLiteral("START_KEY >= ?"), { columns::startKeyOfDay(f.from) });
+    if (f.to.isValid())
+        w.add(QStringLiteral("START_KEY < ?"), { columns::startKeyOfDay(f.to.addDays(1)) });
+    if (!f.line.isEmpty())
+        w.add(QStringLiteral("LINE_NAME = ?"), { f.line });
+    if (!f.shift.isEmpty())
+        w.add(QStringLiteral("SHIFT_NAME = ?"), { f.shift });
+    if (!f.text.isEmpty())
+        w.add(QStringLiteral("(ORDER_NAME CONTAINING ? OR NOTE CONTAINING ?)"), { f.text, f.text });
+    return w;
+}
+
+QString columnOf(SortColumn c)
+{
+    switch (c) {
+    case SortColumn::Start:
+        return QStringLiteral("START_KEY");
+    case SortColumn::Shift:
+        return QStringLiteral("SHIFT_NAME");
+    case SortColumn::Line:
+        return QStringLiteral("LINE_NAME");
+    case SortColumn::Order:
+        return QStringLiteral("ORDER_NAME");
+    case SortColumn::Oee:
+        return QStringLiteral("OEE_PERCENT");
+    case SortColumn::Availability:
+        return QStringLiteral("AVAILABILITY_PERCENT");
+    case SortColumn::Utilisation:
+        return QStringLiteral("UTILISATION_PERCENT");
+    case SortColumn::Quality:
+        return QStringLiteral("QUALITY_PERCENT");
+    case SortColumn::OrderedMinutes:
+        return QStringLiteral("ORDERED_MINUTES");
+    case SortColumn::WorkingMinutes:
+        return QStringLiteral("WORKING_MINUTES");
+    case SortColumn::Quantity:
+        return QStringLiteral("QUANTITY");
+    case SortColumn::Rejects:
+        return QStringLiteral("REJECTS");
+    }
+    return QStringLiteral("START_KEY");
+}
+
+// "ID, <every column> FROM RUNS".
+QString runsColumns()
+{
+    static const QString text = QStringLiteral("ID, ") + columns::names() + QStringLiteral(" FROM RUNS");
+    return text;
+}
+
+QString selectRuns()
+{
+    return QStringLiteral("SELECT ") + runsColumns();
+}
+
+StoredRun rowOf(const QSqlQuery& q)
+{
+    StoredRun out;
+    out.id = q.value(0).toLongLong();
+    int i = 1;
+    for (const columns::Column& c : columns::all())
+        c.read(out.run, q.value(i++));
+    return out;
+}
+
+std::vector<StoredRun> rowsOf(QSqlQuery& q)
+{
+    std::vector<StoredRun> out;
+    while (nextRow(q))
+        out.push_back(rowOf(q));
+    return out;
+}
+
+QString insertText(bool withId)
+{
+    const auto n = static_cast<qsizetype>(columns::all().size()) + (withId ? 1 : 0);
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO RUNS (%1%2) VALUES (%3) RETURNING ID")
+        .arg(withId ? QStringLiteral("ID, ") : QString(), columns::names(), marks.join(QStringLiteral(", ")));
+}
+
+QVariantList valuesOf(const runs::Run& run)
+{
+    QVariantList values;
+    for (const columns::Column& c : columns::all())
+        values << c.value(run);
+    return values;
+}
+
+std::int64_t insert(Session& s, const runs::Run& run, std::optional<std::int64_t> id = std::nullopt)
+{
+    QVariantList values = valuesOf(run);
+    if (id)
+        values.prepend(QVariant::fromValue<qlonglong>(*id));
+    const std::unique_ptr<QSqlQuery> q = s.exec(insertText(id.has_value()), values);
+    if (!nextRow(*q))
+        throw platform::EDatabaseError(QStringLiteral("Baza danych nie podała numeru zapisanego przebiegu"));
+    return q->value(0).toLongLong();
+}
+
+// The run as it is stored: checked, with when and by whom it was saved.
+runs::Run prepared(const runs::Run& run)
+{
+    if (!run.results.complete())
+        throw Error(incomplete);
+    if (run.results != runs::compute(run.inputs))
+        throw Error(QStringLiteral("Wyniki przebiegu nie odpowiadają jego danym wejściowym; przelicz dane i zapisz "
+                                   "ponownie."));
+    runs::Run out = run;
+    if (!out.description.savedAt.isValid())
+        out.description.savedAt = QDateTime::currentDateTimeUtc();
+    if (out.description.savedBy.isEmpty())
+        out.description.savedBy = Tmysystem::GetNetUser();
+    checkDescription(out.description);
+    return out;
+}
+
+// Sums of the aggregate columns, read from `first` on, into a roll-up.
+const QString sums = QStringLiteral("MIN(RUN_DATE), COUNT(*), SUM(CAST(ORDERED_SECONDS AS BIGINT)), "
+                                    "SUM(CAST(OPERATING_SECONDS AS BIGINT)), SUM(CAST(AVAILABLE_SECONDS AS BIGINT)), "
+                                    "SUM(CAST(UTILISED_SECONDS AS BIGINT)), SUM(CAST(QUANTITY AS BIGINT)), "
+                                    "SUM(CAST(REJECTS AS BIGINT))");
+
+// The table a roll-up reads: the narrow figures, unless the filter searches the texts.
+QString summed(const Filter& f)
+{
+    return f.text.isEmpty() ? QStringLiteral("RUN_FIGURES") : QStringLiteral("RUNS");
+}
+
+RollUp rollUpOf(const QSqlQuery& q, int first)
+{
+    RollUp r;
+    r.firstDate = q.value(first).toDate();
+    r.runs = q.value(first + 1).toLongLong();
+    r.orderedSeconds = q.value(first + 2).toLongLong();
+    r.operatingSeconds = q.value(first + 3).toLongLong();
+    r.availableSeconds = q.value(first + 4).toLongLong();
+    r.workingSeconds = q.value(first + 5).toLongLong();
+    r.produced = q.value(first + 6).toLongLong();
+    r.rejects = q.value(first + 7).toLongLong();
+    formPercentages(r);
+    return r;
+}
+
+QString groupExpression(Grouping g)
+{
+    switch (g) {
+    case Grouping::Line:
+        return QStringLiteral("LINE_NAME");
+    case Grouping::Shift:
+        return QStringLiteral("SHIFT_NAME");
+    case Grouping::Day:
+        return QStringLiteral("RUN_DATE");
+    case Grouping::Week: // the Monday of the run's week (WEEKDAY: 0 is Sunday)
+        return QStringLiteral("RUN_DATE - MOD(EXTRACT(WEEKDAY FROM RUN_DATE) + 6, 7)");
+    case Grouping::Month:
+        return QStringLiteral("RUN_DATE - EXTRACT(DAY FROM RUN_DATE) + 1");
+    case Grouping::None:
+        break;
+    }
+    return QString();
+}
+
+QString groupName(Grouping g, const QVariant& key)
+{
+    switch (g) {
+    case Grouping::Line:
+    case Grouping::Shift:
+        return key.toString();
+    case Grouping::Day:
+        return key.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case Grouping::Week: {
+        int year = 0;
+        const int week = key.toDate().weekNumber(&year);
+        return QStringLiteral("%1-W%2").arg(year, 4, 10, QChar(u'0')).arg(week, 2, 10, QChar(u'0'));
+    }
+    case Grouping::Month:
+        return key.toDate().toString(QStringLiteral("yyyy-MM"));
+    case Grouping::None:
+        break;
+    }
+    return QString();
+}
+
+// Conflicts with another process's transaction on the same rows, worth trying again.
+bool isConflict(const QString& message)
+{
+    return message.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("update conflicts"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("lock conflict"), Qt::CaseInsensitive);
+}
+
+QString journalName(const Connection& c)
+{
+    return c.embedded() ? c.database : QStringLiteral("%1:%2").arg(c.host, c.database);
+}
+
+// A file another process is creating at this moment is not a database yet: it is tried
+// again for a few seconds before the failure counts.
+void openDatabase(platform::TpFIBDatabase& db, bool justCreated)
+{
+    constexpr int attempts = 40;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db.Open();
+            return;
+        } catch (const platform::EDatabaseError&) {
+            if (!justCreated || attempt == attempts)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Store> Store::open(const Connection& where, bool create)
+{
+    auto store = std::make_unique<FirebirdStore>(where, create);
+    if (!store->attach(false) && !create)
+        throw Error(QStringLiteral("Dziennik %1 jeszcze nie istnieje.").arg(where.database));
+    return store;
+}
+
+FirebirdStore::FirebirdStore(const Connection& where, bool create)
+    : where_(where)
+    , create_(create)
+{
+}
+
+FirebirdStore::~FirebirdStore()
+{
+    transaction_.reset();
+    database_.reset();
+}
+
+void FirebirdStore::fail(const QString& what, const QString& engineMessage) const
+{
+    throw Error(QStringLiteral("%1 (%2): %3").arg(what, journalName(where_), engineMessage));
+}
+
+bool FirebirdStore::createFile()
+{
+    const QString path = where_.database;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Nie można utworzyć folderu dziennika %1.").arg(folder));
+    platform::TpFIBDatabase db;
+    db.DBName = path;
+    db.UserName = where_.user;
+    db.Password = where_.password;
+    try {
+        db.CreateDatabase();
+    } catch (const platform::EDatabaseError& e) {
+        // Another calculator may have created it a moment ago; an existing file is never
+        // overwritten by the engine.
+        if (!QFileInfo::exists(path))
+            fail(QStringLiteral("Nie można utworzyć dziennika"), e.message());
+        return false;
+    }
+    return true;
+}
+
+bool FirebirdStore::attach(bool create)
+{
+    if (database_ && transaction_)
+        return true;
+    engine::prepare();
+    bool createdByOther = false;
+    if (where_.embedded() && !QFileInfo::exists(where_.database)) {
+        if (!create)
+            return false;
+        createdByOther = !createFile();
+    }
+    auto db = std::make_unique<platform::TpFIBDatabase>();
+    db->DBName = where_.database;
+    db->HostName = where_.host;
+    db->Port = where_.port;
+    db->UserName = where_.user;
+    db->Password = where_.password;
+    try {
+        openDatabase(*db, createdByOther);
+    } catch (const platform::EDatabaseError& e) {
+        if (where_.embedded())
+            fail(QStringLiteral("Nie można otworzyć dziennika"),
+                e.message()
+                    + QStringLiteral(". Plik może być uszkodzony albo nie być dziennikiem; program go nie zmienia."));
+        fail(QStringLiteral("Nie można połączyć się z dziennikiem na serwerze"), e.message());
+    }
+    auto transaction = std::make_unique<platform::TpFIBTransaction>(db.get());
+    try {
+        schema::upgrade(*transaction);
+    } catch (const platform::EDatabaseError& e) {
+        fail(QStringLiteral("Nie można przygotować dziennika"), e.message());
+    }
+    database_ = std::move(db);
+    transaction_ = std::move(transaction);
+    return true;
+}
+
+void FirebirdStore::write(const QString& what, const std::function<void(Session&)>& work)
+{
+    attach(create_);
+    if (!transaction_)
+        throw Error(QStringLiteral("Dziennik %1 jeszcze nie istnieje.").arg(where_.database));
+    constexpr int attempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Session s(*transaction_);
+            work(s);
+            s.commit();
+            return;
+        } catch (const platform::EDatabaseError& e) {
+            if (attempt < attempts && isConflict(e.message())) {
+                QThread::msleep(static_cast<unsigned long>(5 * attempt));
+                continue;
+            }
+            fail(what, e.message());
+        }
+    }
+}
+
+bool FirebirdStore::read(const QString& what, const std::function<void(Session&)>& work)
+{
+    if (!attach(false))
+        return false;
+    try {
+        Session s(*transaction_);
+        work(s);
+        s.commit();
+    } catch (const platform::EDatabaseError& e) {
+        fail(what, e.message());
+    }
+    return true;
+}
+
+std::int64_t FirebirdStore::save(const runs::Run& run)
+{
+    const runs::Run stored = prepared(run);
+    std::int64_t id = 0;
+    write(QStringLiteral("Nie udało się zapisać przebiegu w dzienniku"), [&](Session& s) { id = insert(s, stored); });
+    return id;
+}
+
+std::vector<std::int64_t> FirebirdStore::saveAll(const std::vector<runs::Run>& runs)
+{
+    std::vector<runs::Run> stored;
+    stored.reserve(runs.size());
+    for (const runs::Run& r : runs)
+        stored.push_back(prepared(r));
+    std::vector<std::int64_t> ids;
+    write(QStringLiteral("Nie udało się zapisać przebiegów w dzienniku"), [&](Session& s) {
+        ids.clear();
+        for (const runs::Run& r : stored)
+            ids.push_back(insert(s, r));
+    });
+    return ids;
+}
+
+std::optional<StoredRun> FirebirdStore::load(std::int64_t id)
+{
+    std::optional<StoredRun> out;
+    read(QStringLiteral("Nie udało się odczytać przebiegu z dziennika"), [&](Session& s) {
+        const auto q = s.exec(selectRuns() + QStringLiteral(" WHERE ID = ?"), { QVariant::fromValue<qlonglong>(id) });
+        if (nextRow(*q))
+            out = rowOf(*q);
+    });
+    return out;
+}
+
+std::vector<StoredRun> FirebirdStore::page(
+    const Filter& filter, const Sort& sort, const std::optional<PagePosition>& after, int limit)
+{
+    std::vector<StoredRun> out;
+    if (limit <= 0)
+        return out;
+    Where w = whereOf(filter);
+    const QString column = columnOf(sort.column);
+    const QString less = sort.descending ? QStringLiteral("<") : QStringLiteral(">");
+    if (after) {
+        // The row after `after` in (column, ID) order; the first part lets an index seek.
+        w.add(QStringLiteral("%1 %2= ? AND (%1 %2 ? OR ID %2 ?)").arg(column, less),
+            { after->key, after->key, QVariant::fromValue<qlonglong>(after->id) });
+    }
+    const QString direction = sort.descending ? QStringLiteral(" DESC") : QString();
+    QStringList order;
+    // With one line, the runs of that line in start order are one stretch of an index.
+    if (sort.column == SortColumn::Start && !filter.line.isEmpty())
+        order << QStringLiteral("LINE_NAME") + direction;
+    order << column + direction << QStringLiteral("ID") + direction;
+    const QString sql = QStringLiteral("SELECT FIRST (?) ") + runsColumns() + w.sql() + QStringLiteral(" ORDER BY ")
+        + order.join(QStringLiteral(", "));
+    QVariantList params { limit };
+    params << w.params;
+    read(QStringLiteral("Nie udało się odczytać przebiegów z dziennika"), [&](Session& s) {
+        const auto q = s.exec(sql, params);
+        out = rowsOf(*q);
+    });
+    return out;
+}
+
+PagePosition FirebirdStore::positionOf(const StoredRun& row, const Sort& sort) const
+{
+    const runs::Run& r = row.run;
+    PagePosition p;
+    p.id = row.id;
+    switch (sort.column) {
+    case SortColumn::Start:
+        p.key = QVariant::fromValue<qlonglong>(columns::startKey(r.description));
+        break;
+    case SortColumn::Shift:
+        p.key = r.description.shift;
+        break;
+    case SortColumn::Line:
+        p.key = r.description.line;
+        break;
+    case SortColumn::Order:
+        p.key = r.description.order;
+        break;
+    case SortColumn::Oee:
+        p.key = r.results.oeePercent;
+        break;
+    case SortColumn::Availability:
+        p.key = r.results.availabilityPercent;
+        break;
+    case SortColumn::Utilisation:
+        p.key = r.results.utilisationPercent;
+        break;
+    case SortColumn::Quality:
+        p.key = r.results.qualityPercent;
+        break;
+    case SortColumn::OrderedMinutes:
+        p.key = r.inputs.orderedMinutes;
+        break;
+    case SortColumn::WorkingMinutes:
+        p.key = r.inputs.workingMinutes;
+        break;
+    case SortColumn::Quantity:
+        p.key = r.inputs.quantity;
+        break;
+    case SortColumn::Rejects:
+        p.key = r.inputs.rejects;
+        break;
+    }
+    return p;
+}
+
+RollUp FirebirdStore::total(const Filter& filter)
+{
+    RollUp out;
+    formPercentages(out);
+    const Where w = whereOf(filter);
+    read(QStringLiteral("Nie udało się podsumować przebiegów"), [&](Session& s) {
+        const auto q
+            = s.exec(QStringLiteral("SELECT ") + sums + QStringLiteral(" FROM ") + summed(filter) + w.sql(), w.params);
+        if (nextRow(*q))
+            out = rollUpOf(*q, 0);
+    });
+    return out;
+}
+
+std::vector<RollUp> FirebirdStore::groups(const Filter& filter, Grouping grouping)
+{
+    if (grouping == Grouping::None)
+        return { total(filter) };
+    std::vector<RollUp> out;
+    const Where w = whereOf(filter);
+    const QString key = groupExpression(grouping);
+    const QString sql
+        = QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY 1 ORDER BY 1").arg(key, sums, summed(filter), w.sql());
+    read(QStringLiteral("Nie udało się podsumować przebiegów"), [&](Session& s) {
+        const auto q = s.exec(sql, w.params);
+        while (nextRow(*q)) {
+            RollUp r = rollUpOf(*q, 1);
+            r.group = groupName(grouping, q->value(0));
+            out.push_back(std::move(r));
+        }
+    });
+    return out;
+}
+
+void FirebirdStore::updateDescription(std::int64_t id, const runs::Description& description)
+{
+    checkDescription(description);
+    runs::Run probe;
+    probe.description = description;
+    QStringList sets;
+    QVariantList values;
+    for (const columns::Column& c : columns::all()) {
+        const QString name = QLatin1String(c.name);
+        if (name == u"RUN_DATE" || name == u"START_MINUTE" || name == u"START_KEY" || name == u"LINE_NAME"
+            || name == u"SHIFT_NAME" || name == u"ORDER_NAME" || name == u"NOTE") {
+            sets << name + QStringLiteral(" = ?");
+            values << c.value(probe);
+        }
+    }
+    values << QVariant::fromValue<qlonglong>(id);
+    const QString sql = QStringLiteral("UPDATE RUNS SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", ")));
+    bool found = false;
+    write(QStringLiteral("Nie udało się zmienić opisu przebiegu"), [&](Session& s) {
+        const auto q = s.exec(sql, values);
+        found = q->numRowsAffected() > 0;
+    });
+    if (!found)
+        throw Error(QStringLiteral("Przebiegu nr %1 nie ma już w dzienniku (usunięty w innym oknie?).").arg(id));
+}
+
+std::vector<StoredRun> FirebirdStore::remove(const std::vector<std::int64_t>& ids)
+{
+    std::vector<StoredRun> removed;
+    if (ids.empty())
+        return removed;
+    write(QStringLiteral("Nie udało się usunąć przebiegów z dziennika"), [&](Session& s) {
+        removed.clear();
+        for (const std::int64_t id : ids) {
+            const QVariantList key { QVariant::fromValue<qlonglong>(id) };
+            const auto q = s.exec(selectRuns() + QStringLiteral(" WHERE ID = ? WITH LOCK"), key);
+            if (!nextRow(*q))
+                continue; // gone already
+            removed.push_back(rowOf(*q));
+            s.exec(QStringLiteral("DELETE FROM RUNS WHERE ID = ?"), key);
+        }
+    });
+    return removed;
+}
+
+void FirebirdStore::restore(const std::vector<StoredRun>& removed)
+{
+    if (removed.empty())
+        return;
+    for (const StoredRun& r : removed)
+        checkDescription(r.run.description);
+    write(QStringLiteral("Nie udało się przywrócić usuniętych przebiegów"), [&](Session& s) {
+        for (const StoredRun& r : removed)
+            insert(s, r.run, r.id);
+    });
+}
+
+QStringList FirebirdStore::lines()
+{
+    QStringList out;
+    read(QStringLiteral("Nie udało się odczytać linii z dziennika"), [&](Session& s) {
+        // The narrow figures hold every run's line and read in a fraction of the runs' time.
+        const auto q = s.exec(QStringLiteral("SELECT DISTINCT LINE_NAME FROM RUN_FIGURES ORDER BY 1"));
+        while (nextRow(*q))
+            out << q->value(0).toString();
+    });
+    return out;
+}
+
+QString FirebirdStore::lastLine()
+{
+    QString out;
+    read(QStringLiteral("Nie udało się odczytać linii z dziennika"), [&](Session& s) {
+        out = s.scalar(QStringLiteral("SELECT FIRST 1 LINE_NAME FROM RUNS ORDER BY SAVED_AT DESC, ID DESC")).toString();
+    });
+    return out;
+}
+
+} // namespace journal

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "journal/Store.h"
+
+namespace journal {
+
+// Fills the percentages and their texts of `sums` from its summed times and counts, each
+// as the calculation forms the percentage of one run from that run's times, so that a
+// roll-up of a single run shows that run's own figures.
+void formPercentages(RollUp& sums);
+
+} // namespace journal

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "platform/Errors.h"
+#include "runs/Run.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The journal of runs: every saved run in a Firebird database, embedded in a file of the
+// user's data folder by default, or on a shared server. Widgets never see SQL: they ask
+// this store. Every call is one transaction; a failure raises journal::Error with a
+// message fit to show the user, and leaves the journal as it was.
+namespace journal {
+
+// A platform error, so that one the window does not catch is still shown with its message.
+class Error : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+// Where the journal lives. An empty host is the embedded engine on `database` (a file).
+struct Connection {
+    QString host;
+    int port = 0; // 0: the server's default port
+    QString database; // file path (embedded) or the server's path or alias
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+
+    bool embedded() const { return host.isEmpty(); }
+    bool operator==(const Connection&) const = default;
+};
+
+// Which runs a view, a roll-up or an export takes. Empty or invalid parts take every run.
+struct Filter {
+    QDate from; // inclusive
+    QDate to; // inclusive
+    QString line; // exact
+    QString shift; // exact
+    QString text; // in the order or the note, case-insensitive
+
+    bool operator==(const Filter&) const = default;
+};
+
+// The columns the table of runs can be sorted by.
+enum class SortColumn {
+    Start, // date, then start time, then id
+    Shift,
+    Line,
+    Order,
+    Oee,
+    Availability,
+    Utilisation,
+    Quality,
+    OrderedMinutes,
+    WorkingMinutes,
+    Quantity,
+    Rejects,
+};
+
+struct Sort {
+    SortColumn column = SortColumn::Start;
+    bool descending = true;
+    bool operator==(const Sort&) const = default;
+};
+
+struct StoredRun {
+    std::int64_t id = 0;
+    runs::Run run;
+};
+
+// One page of runs in the order asked for; `after` of the next call is the last row's
+// position, so a view fetches further pages as it scrolls without counting rows.
+struct PagePosition {
+    std::int64_t id = 0;
+    QVariant key; // the sort column's value of that row
+};
+
+enum class Grouping { None, Line, Shift, Day, Week, Month };
+
+// Summed times and counts of a set of runs, and the percentages formed from the sums
+// (never a mean of percentages), each with the calculation's own rule and format.
+struct RollUp {
+    QString group; // the line, shift, day (YYYY-MM-DD), week (YYYY-Www) or month (YYYY-MM); empty for all
+    QDate firstDate; // of the group's earliest run
+    std::int64_t runs = 0;
+    std::int64_t orderedSeconds = 0;
+    std::int64_t operatingSeconds = 0;
+    std::int64_t availableSeconds = 0;
+    std::int64_t workingSeconds = 0; // effective working time
+    std::int64_t produced = 0;
+    std::int64_t rejects = 0;
+    float availabilityPercent = 0; // Σ available ÷ Σ operating
+    float utilisationPercent = 0; // Σ working ÷ Σ available
+    float qualityPercent = 0; // Σ good ÷ Σ produced
+    float oeePercent = 0; // their product
+    QString availabilityText;
+    QString utilisationText;
+    QString qualityText;
+    QString oeeText;
+};
+
+class Store {
+public:
+    // Opens the journal, creating the database (embedded only) and its schema on the first
+    // save when `create` is true. A newer journal than this program knows, a damaged or a
+    // foreign file is refused with a clear message and never written.
+    static std::unique_ptr<Store> open(const Connection& where, bool create);
+    virtual ~Store() = default;
+
+    // Stores the run as one transaction and gives its id. Only a run whose results are
+    // complete can be stored.
+    virtual std::int64_t save(const runs::Run& run) = 0;
+    // Several runs as one transaction: all are stored or none is.
+    virtual std::vector<std::int64_t> saveAll(const std::vector<runs::Run>& runs) = 0;
+
+    virtual std::optional<StoredRun> load(std::int64_t id) = 0;
+    virtual std::vector<StoredRun> page(
+        const Filter& filter, const Sort& sort, const std::optional<PagePosition>& after, int limit)
+        = 0;
+    virtual PagePosition positionOf(const StoredRun& row, const Sort& sort) const = 0;
+
+    virtual RollUp total(const Filter& filter) = 0;
+    virtual std::vector<RollUp> groups(const Filter& filter, Grouping grouping) = 0;
+
+    // Only the description changes; inputs and results of a stored run are never edited.
+    virtual void updateDescription(std::int64_t id, const runs::Description& description) = 0;
+    // Deletes the runs and gives them back whole, for an undo through restore().
+    virtual std::vector<StoredRun> remove(const std::vector<std::int64_t>& ids) = 0;
+    virtual void restore(const std::vector<StoredRun>& removed) = 0;
+
+    // Line names already in the journal, sorted; the line of the latest saved run.
+    virtual QStringList lines() = 0;
+    virtual QString lastLine() = 0;
+};
+
+} // namespace journal

@@ -1,0 +1,15 @@
+#include "RunTestObjects.h"
+
+#include <QApplication>
+
+QObject* journalWindowTests();
+QObject* dialogTests();
+QObject* mainWindowJournalTests();
+QObject* realJournalTests();
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return runTestObjects(
+        { journalWindowTests(), dialogTests(), mainWindowJournalTests(), realJournalTests() }, argc, argv);
+}
