@@ -305,7 +305,9 @@ void TestReport::contextMenuOutsideEditFields()
         items << a->text() + u'|' + a->shortcut().toString();
     QCOMPARE(items,
         QStringList({ QStringLiteral("Drukuj…|Ctrl+P"), QStringLiteral("Zapisz raport PDF…|Ctrl+S"),
-            QStringLiteral("Kopiuj wyniki|Ctrl+Shift+C"), QStringLiteral("Zapisz wykres PNG…|") }));
+            QStringLiteral("Kopiuj wyniki|Ctrl+Shift+C"), QStringLiteral("Zapisz wykres PNG…|"), QStringLiteral("|"),
+            QStringLiteral("Zapisz w dzienniku…|Ctrl+D"), QStringLiteral("Dziennik przebiegów…|Ctrl+J"),
+            QStringLiteral("Ustawienia dziennika…|") }));
     menu->close();
 
     // An edit field keeps its own menu (shown modally, so it is closed from a timer).
