@@ -114,15 +114,20 @@ JournalWindow::JournalWindow(journal::Store& store, QWidget* parent)
     searchDelay_->setInterval(typingDelayMs);
     onEvent(this, searchDelay_, &QTimer::timeout, &JournalWindow::refresh);
 
-    refillLines();
     table_->setModel(runs_);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
     table_->sortByColumn(static_cast<int>(runs_->sortOrder().column),
         runs_->sortOrder().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    showTotal(filter());
     fitColumns();
     updateActions();
     table_->setFocus();
+    // The total and the line names read the whole journal: they come once the first rows show.
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] {
+            refillLines();
+            showTotal(filter());
+        });
+    });
 }
 
 JournalWindow::~JournalWindow() = default;
