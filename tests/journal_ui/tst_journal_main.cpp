@@ -332,6 +332,7 @@ void TestRealJournal::saveFilterGroupOpenDeleteUndo()
     journalui::JournalWindow* w = form->journal().journalWindow();
     QVERIFY2(w, qPrintable(messages.join(u'\n')));
     QCOMPARE(w->runs()->rowCount(), 3);
+    QCoreApplication::processEvents();
     QVERIFY(w->totalLabel()->text().contains(QStringLiteral("Przebiegi: 3")));
     QCOMPARE(w->lineField()->findText(QStringLiteral("Prasa 2")) > 0, true);
 

@@ -67,6 +67,8 @@ std::unique_ptr<journalui::JournalWindow> TestJournalWindow::openWindow()
     auto w = std::make_unique<journalui::JournalWindow>(store);
     w->setConfirmation([](QWidget*, const QString&) { return true; });
     w->show();
+    // The total and the line names follow the first rows.
+    QCoreApplication::processEvents();
     return w;
 }
 

@@ -31,8 +31,8 @@ bool askWithBox(QWidget* parent, const QString& question)
 {
     QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -114,14 +114,20 @@ JournalWindow::JournalWindow(journal::Store& store, QWidget* parent)
     searchDelay_->setInterval(typingDelayMs);
     onEvent(this, searchDelay_, &QTimer::timeout, &JournalWindow::refresh);
 
-    refillLines();
     table_->setModel(runs_);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
     table_->sortByColumn(static_cast<int>(runs_->sortOrder().column),
         runs_->sortOrder().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    showTotal(filter());
+    fitColumns();
     updateActions();
     table_->setFocus();
+    // The total and the line names read the whole journal: they come once the first rows show.
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] {
+            refillLines();
+            showTotal(filter());
+        });
+    });
 }
 
 JournalWindow::~JournalWindow() = default;
@@ -243,7 +249,21 @@ void JournalWindow::refresh()
     else
         showGroups(g);
     showTotal(filter());
+    fitColumns();
     updateActions();
+}
+
+// Columns as wide as the rows fetched so far; the first row current, so Enter and the
+// buttons act at once.
+void JournalWindow::fitColumns()
+{
+    QAbstractItemModel* model = table_->model();
+    if (model->rowCount() == 0)
+        return;
+    table_->resizeColumnsToContents();
+    if (!table_->selectionModel()->hasSelection())
+        table_->selectionModel()->setCurrentIndex(
+            model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void JournalWindow::showRuns()

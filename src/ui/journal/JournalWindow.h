@@ -74,6 +74,7 @@ private:
     void showRuns();
     void showGroups(journal::Grouping grouping);
     void showTotal(const journal::Filter& filter);
+    void fitColumns();
     void openGroup(const journal::RollUp& group);
     void refillLines();
     void updateActions();
