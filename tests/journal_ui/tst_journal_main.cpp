@@ -200,7 +200,9 @@ void TestMainWindowJournal::openedRunShowsTheStoredResults()
         QCOMPARE(form->AdvSmoothGauge1->value(), static_cast<double>(s.run.results.oeePercent));
         QVERIFY(form->HTMLabel2->htmlText().contains(s.run.results.mttr));
         QVERIFY(form->HTMLabel4->htmlText().contains(s.run.results.reserve));
-        QCOMPARE(form->Label12->text(), s.run.results.consistency);
+        // The window breaks its consistency line with CR LF; a run keeps plain line feeds.
+        QCOMPARE(QString(form->Label12->text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+            s.run.results.consistency);
     }
     QVERIFY(messages.isEmpty());
 }
