@@ -1,5 +1,7 @@
 #include "journal/Engine.h"
 
+#include "platform/db/FirebirdClient.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,18 +14,6 @@
 namespace journal::engine {
 
 namespace {
-
-// The folder of the system's Firebird 3 engine files (messages, character sets).
-QString engineRoot()
-{
-    const QStringList candidates = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : candidates) {
-        const QString root = QStringLiteral("/usr/lib/%1/firebird/3.0").arg(entry);
-        if (QFile::exists(root + QStringLiteral("/firebird.msg")))
-            return root;
-    }
-    return QString();
-}
 
 // rename(2) replaces the target in one step, where QFile::rename refuses an existing one.
 bool replaceWith(const QString& temporary, const QString& target)
@@ -68,7 +58,7 @@ bool placeText(const QString& target, const QByteArray& text)
 // UTF8 and NONE in intl/ under its configuration folder and ignores a symbolic link there.
 QString writeConfiguration(const QString& conf)
 {
-    const QString root = engineRoot();
+    const QString root = platform::firebird::engineRoot();
     if (root.isEmpty())
         return QStringLiteral("Nie znaleziono plików silnika Firebird 3 (firebird.msg)");
     const QString lock = conf + QStringLiteral("/lock");

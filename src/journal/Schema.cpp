@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <vector>
 
 namespace journal::schema {
@@ -166,20 +167,28 @@ int currentVersion(platform::TpFIBTransaction& t)
 
 // Several processes may open a new journal at once and apply the same step: the engine
 // then refuses all but one of them, with one error or another ("too many keys", "object in
-// use", a duplicate version). The step is tried again until it is done.
+// use", a duplicate version), and the one that goes through may take a while on a busy
+// machine. The step is tried again, for up to about fifteen seconds, until it is done.
 template <class Step, class Done> void applyOnce(Step step, Done done)
 {
-    constexpr int attempts = 20;
+    const auto isDone = [&] {
+        try {
+            return done();
+        } catch (const platform::EDatabaseError&) {
+            return false;
+        }
+    };
+    constexpr int attempts = 90;
     for (int attempt = 1;; ++attempt) {
         try {
             step();
             return;
         } catch (const platform::EDatabaseError&) {
-            if (done())
+            if (isDone())
                 return;
             if (attempt == attempts)
                 throw;
-            QThread::msleep(static_cast<unsigned long>(10 * attempt));
+            QThread::msleep(static_cast<unsigned long>(std::min(10 * attempt, 200)));
         }
     }
 }

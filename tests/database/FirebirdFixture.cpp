@@ -9,18 +9,6 @@
 
 namespace {
 
-// The folder of the system's Firebird 3 engine files (messages, character sets).
-QString engineRoot()
-{
-    const QStringList candidates = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : candidates) {
-        const QString root = QStringLiteral("/usr/lib/%1/firebird/3.0").arg(entry);
-        if (QFile::exists(root + QStringLiteral("/firebird.msg")))
-            return root;
-    }
-    return QString();
-}
-
 // The engine looks for its character sets other than UTF8 and NONE (WIN1250 among them) in
 // intl/ under its configuration folder, and ignores a symbolic link to the module there: a
 // copy of the module and of its configuration is needed.
@@ -71,7 +59,7 @@ FirebirdFixture::FirebirdFixture()
     // variables say; SuperClassic lets isql-fb open a database this process holds open.
     const QString conf = dir_.filePath(QStringLiteral("fbconf"));
     const QString lock = dir_.filePath(QStringLiteral("fblock"));
-    const QString root = engineRoot();
+    const QString root = platform::firebird::engineRoot();
     QFile config(conf + QStringLiteral("/firebird.conf"));
     if (root.isEmpty() || !QDir().mkpath(conf) || !QDir().mkpath(lock)
         || !QFile::link(root + QStringLiteral("/firebird.msg"), conf + QStringLiteral("/firebird.msg"))

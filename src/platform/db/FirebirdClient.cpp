@@ -3,6 +3,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlIdentifier.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDriver>
 #include <QStringList>
 #include <QVariant>
@@ -153,6 +155,17 @@ bool attachmentAlive(const QSqlDatabase& db)
     ISC_STATUS_ARRAY status {};
     api.databaseInfo(status, &attachment, sizeof items, items, sizeof answer, answer);
     return !(status[0] == 1 && status[1] != 0);
+}
+
+QString engineRoot()
+{
+    const QStringList candidates = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : candidates) {
+        const QString root = QStringLiteral("/usr/lib/%1/firebird/3.0").arg(entry);
+        if (QFile::exists(root + QStringLiteral("/firebird.msg")))
+            return root;
+    }
+    return QString();
 }
 
 } // namespace platform::firebird

@@ -26,4 +26,8 @@ void probeAttachment(const QString& connection, const QString& user, const QStri
 // lost (the server stopped or restarted), although Qt still reports it open.
 bool attachmentAlive(const QSqlDatabase& db);
 
+// The folder of the system's Firebird 3 engine files (messages, character sets); empty
+// when none is installed.
+QString engineRoot();
+
 } // namespace platform::firebird
