@@ -24,8 +24,10 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION science)
 # loaded at run time, so no linked library names them.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The window is laid out in pixels for Arial; Liberation Sans has the same metrics.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "fonts-liberation2")
+# The window is laid out in pixels for Arial; Liberation Sans has the same metrics. The journal
+# opens its database through Qt SQL's Firebird driver, on the embedded engine by default; the
+# calculator works on without them and says why the journal cannot open.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "fonts-liberation2, libqt6sql6-ibase, firebird3.0-server-core")
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "Overall Equipment Effectiveness calculator for one production run
 ${OEE_PROGRAM_NAME} computes the Overall Equipment Effectiveness (OEE) of one
