@@ -504,6 +504,16 @@ RollUp FirebirdStore::total(const Filter& filter)
     return out;
 }
 
+std::vector<TrendPoint> FirebirdStore::trend(const Filter&, Grouping, int)
+{
+    throw Error(QStringLiteral("Trend dziennika nie jest jeszcze dostępny."));
+}
+
+std::vector<Loss> FirebirdStore::losses(const Filter&)
+{
+    throw Error(QStringLiteral("Straty dziennika nie są jeszcze dostępne."));
+}
+
 std::vector<RollUp> FirebirdStore::groups(const Filter& filter, Grouping grouping)
 {
     if (grouping == Grouping::None)

@@ -27,6 +27,8 @@ public:
     PagePosition positionOf(const StoredRun& row, const Sort& sort) const override;
     RollUp total(const Filter& filter) override;
     std::vector<RollUp> groups(const Filter& filter, Grouping grouping) override;
+    std::vector<TrendPoint> trend(const Filter& filter, Grouping grouping, int maxRuns) override;
+    std::vector<Loss> losses(const Filter& filter) override;
     void updateDescription(std::int64_t id, const runs::Description& description) override;
     std::vector<StoredRun> remove(const std::vector<std::int64_t>& ids) override;
     void restore(const std::vector<StoredRun>& removed) override;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,34 @@ struct RollUp {
     QString oeeText;
 };
 
+// One point of the trend: a single run, or the roll-up of a day, week or month (summed
+// times, as the table's roll-up row; never a mean of percentages).
+struct TrendPoint {
+    RollUp figures; // `group` names the period, or is empty for a single run
+    std::int64_t runId = 0; // the run's id for a single run; 0 for a period
+    QDate firstDate; // the run's date, or the period's first day
+    QDate lastDate; // the run's date, or the period's last day (inclusive)
+    QTime start; // the run's start; invalid for a period
+    QString line; // the run's, or the one line every run of the period shares; empty when several
+    QString shift; // likewise
+};
+
+// The causes of lost minutes the loss Pareto shows.
+enum class LossCause {
+    PlannedStoppages,
+    Changeover, // the loss share by the run's changeover classification
+    UnplannedStoppages,
+    Breakdowns,
+    UtilisationLoss, // available minus effective working time
+    QualityLoss, // the reject recovery time
+};
+
+struct Loss {
+    LossCause cause = LossCause::PlannedStoppages;
+    std::int64_t seconds = 0; // summed over the filtered runs
+    std::int64_t runs = 0; // runs with more than zero seconds of this cause
+};
+
 class Store {
 public:
     // Opens the journal, creating the database (embedded only) and its schema on the first
@@ -127,6 +156,12 @@ public:
 
     virtual RollUp total(const Filter& filter) = 0;
     virtual std::vector<RollUp> groups(const Filter& filter, Grouping grouping) = 0;
+
+    // The trend of the filtered runs in time order: one point per day, week or month for
+    // those groupings, one per run otherwise (the latest `maxRuns` runs when there are more).
+    virtual std::vector<TrendPoint> trend(const Filter& filter, Grouping grouping, int maxRuns) = 0;
+    // Every cause's lost time in the filtered runs, biggest first (ties in the enum's order).
+    virtual std::vector<Loss> losses(const Filter& filter) = 0;
 
     // Only the description changes; inputs and results of a stored run are never edited.
     virtual void updateDescription(std::int64_t id, const runs::Description& description) = 0;

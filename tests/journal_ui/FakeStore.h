@@ -72,6 +72,16 @@ public:
         check();
         return rollUp(matching(filter), {});
     }
+    std::vector<journal::TrendPoint> trend(const journal::Filter&, journal::Grouping, int) override
+    {
+        check();
+        return {};
+    }
+    std::vector<journal::Loss> losses(const journal::Filter&) override
+    {
+        check();
+        return {};
+    }
     std::vector<journal::RollUp> groups(const journal::Filter& filter, journal::Grouping grouping) override
     {
         check();

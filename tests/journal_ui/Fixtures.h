@@ -90,6 +90,11 @@ private:
             return to->positionOf(r, s);
         }
         journal::RollUp total(const journal::Filter& f) override { return to->total(f); }
+        std::vector<journal::TrendPoint> trend(const journal::Filter& f, journal::Grouping g, int maxRuns) override
+        {
+            return to->trend(f, g, maxRuns);
+        }
+        std::vector<journal::Loss> losses(const journal::Filter& f) override { return to->losses(f); }
         std::vector<journal::RollUp> groups(const journal::Filter& f, journal::Grouping g) override
         {
             return to->groups(f, g);
