@@ -81,12 +81,15 @@ void fillLosses(Session& s)
         lost.emplace_back(q->value(0).toLongLong(), values);
     }
     const QString update = QStringLiteral("UPDATE RUNS SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", ")));
+    std::unique_ptr<QSqlQuery> prepared;
     for (const auto& [id, seconds] : lost) {
         QVariantList values;
         for (const std::int64_t v : seconds)
             values << QVariant::fromValue<qlonglong>(v);
         values << QVariant::fromValue<qlonglong>(id);
-        s.exec(update, values);
+        if (!prepared)
+            prepared = s.prepare(update, values);
+        Session::run(*prepared, values);
     }
 }
 
