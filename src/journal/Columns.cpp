@@ -1,5 +1,6 @@
 #include "journal/Columns.h"
 
+#include "journal/Losses.h"
 #include "platform/db/FIBField.h"
 
 #include <QStringList>
@@ -55,6 +56,13 @@ QDateTime fromUtc(const QVariant& v)
     const QDateTime t = v.toDateTime();
     return QDateTime(t.date(), t.time(), QTimeZone::utc());
 }
+
+// A run's seconds lost to one cause, as lossesOf gives them.
+template <LossCause Cause> QVariant lost(const runs::Run& r)
+{
+    return QVariant::fromValue<qlonglong>(lossesOf(r)[static_cast<std::size_t>(Cause)]);
+}
+void derived(runs::Run&, const QVariant&) { }
 
 #define RUN_INT(NAME, FIELD)                                                                                           \
     Column                                                                                                             \
@@ -135,6 +143,14 @@ const std::array table {
     RUN_TEXT("REJECT_RECOVERY", "VARCHAR(100)", results.rejectRecovery),
     RUN_TEXT("CONSISTENCY", "VARCHAR(1000)", results.consistency),
     RUN_TEXT("WARNINGS", "VARCHAR(1000)", results.warnings),
+
+    // Added by a later step: the seconds lost by each cause, which the loss figures sum.
+    Column { "LOST_PLANNED", "INTEGER DEFAULT 0 NOT NULL", lost<LossCause::PlannedStoppages>, derived },
+    Column { "LOST_CHANGEOVER", "INTEGER DEFAULT 0 NOT NULL", lost<LossCause::Changeover>, derived },
+    Column { "LOST_UNPLANNED", "INTEGER DEFAULT 0 NOT NULL", lost<LossCause::UnplannedStoppages>, derived },
+    Column { "LOST_BREAKDOWNS", "INTEGER DEFAULT 0 NOT NULL", lost<LossCause::Breakdowns>, derived },
+    Column { "LOST_UTILISATION", "INTEGER DEFAULT 0 NOT NULL", lost<LossCause::UtilisationLoss>, derived },
+    Column { "LOST_QUALITY", "BIGINT DEFAULT 0 NOT NULL", lost<LossCause::QualityLoss>, derived },
 };
 
 #undef RUN_INT
@@ -163,6 +179,11 @@ bool isFigure(const Column& c)
         QStringLiteral("OPERATING_SECONDS"), QStringLiteral("AVAILABLE_SECONDS"), QStringLiteral("UTILISED_SECONDS"),
         QStringLiteral("QUANTITY"), QStringLiteral("REJECTS") };
     return figures.contains(QLatin1String(c.name));
+}
+
+int stepOf(const Column& c)
+{
+    return QLatin1String(c.name).startsWith(QLatin1String("LOST_")) ? 5 : 1;
 }
 
 qint64 startKeyOfDay(const QDate& day)

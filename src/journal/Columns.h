@@ -27,6 +27,9 @@ QString names();
 // Whether the roll-ups read the column: kept also in RUN_FIGURES, a narrow table that sums fast.
 bool isFigure(const Column& c);
 
+// The schema step that added the column to RUNS: 1 for the first columns.
+int stepOf(const Column& c);
+
 // The run's key of the default order: the day and start minute as one number.
 qint64 startKey(const runs::Description& d);
 // The first key of `day`.

@@ -1,6 +1,7 @@
 #include "journal/FirebirdStore.h"
 
 #include "journal/Columns.h"
+#include "journal/DayFigures.h"
 #include "journal/Description.h"
 #include "journal/Engine.h"
 #include "journal/RollUps.h"
@@ -37,13 +38,22 @@ struct Where {
     }
 };
 
-Where whereOf(const Filter& f)
+// `byDate` for a table of days, which has no start key.
+Where whereOf(const Filter& f, bool byDate = false)
 {
     Where w;
-    if (f.from.isValid())
-        w.add(QStringLiteral("START_KEY >= ?"), { columns::startKeyOfDay(f.from) });
-    if (f.to.isValid())
-        w.add(QStringLiteral("START_KEY < ?"), { columns::startKeyOfDay(f.to.addDays(1)) });
+    if (f.from.isValid()) {
+        if (byDate)
+            w.add(QStringLiteral("RUN_DATE >= ?"), { f.from });
+        else
+            w.add(QStringLiteral("START_KEY >= ?"), { columns::startKeyOfDay(f.from) });
+    }
+    if (f.to.isValid()) {
+        if (byDate)
+            w.add(QStringLiteral("RUN_DATE <= ?"), { f.to });
+        else
+            w.add(QStringLiteral("START_KEY < ?"), { columns::startKeyOfDay(f.to.addDays(1)) });
+    }
     if (!f.line.isEmpty())
         w.add(QStringLiteral("LINE_NAME = ?"), { f.line });
     if (!f.shift.isEmpty())
@@ -227,12 +237,111 @@ QString groupName(Grouping g, const QVariant& key)
     return QString();
 }
 
-// Conflicts with another process's transaction on the same rows, worth trying again.
+// Conflicts with another process's transaction on the same rows, worth trying again: also
+// the day's sums that another save made at the same time for the same day, line and shift.
 bool isConflict(const QString& message)
 {
     return message.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive)
         || message.contains(QStringLiteral("update conflicts"), Qt::CaseInsensitive)
-        || message.contains(QStringLiteral("lock conflict"), Qt::CaseInsensitive);
+        || message.contains(QStringLiteral("lock conflict"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("DAY_FIGURES_KEY"));
+}
+
+// The trend and the losses sum the day sums, unless the filter searches the texts, which
+// only the runs hold.
+struct Source {
+    QString table;
+    bool ofRuns;
+    Where where;
+
+    explicit Source(const Filter& f)
+        : table(f.text.isEmpty() ? QStringLiteral("DAY_FIGURES") : QStringLiteral("RUNS"))
+        , ofRuns(!f.text.isEmpty())
+        , where(whereOf(f, !ofRuns))
+    {
+    }
+    QString from() const { return QStringLiteral(" FROM ") + table + where.sql(); }
+};
+
+// The sums a trend point reads with rollUpOf, after MIN(RUN_DATE).
+const QStringList rollUpFigures { QStringLiteral("RUN_COUNT"), QStringLiteral("ORDERED_SECONDS"),
+    QStringLiteral("OPERATING_SECONDS"), QStringLiteral("AVAILABLE_SECONDS"), QStringLiteral("UTILISED_SECONDS"),
+    QStringLiteral("QUANTITY"), QStringLiteral("REJECTS") };
+
+// The last day of the period that begins on `first`.
+QDate lastDayOf(Grouping g, const QDate& first)
+{
+    switch (g) {
+    case Grouping::Week:
+        return first.addDays(6);
+    case Grouping::Month:
+        return first.addMonths(1).addDays(-1);
+    default:
+        return first;
+    }
+}
+
+// The one text of a period's runs, or empty when its least and greatest differ.
+QString sharedText(const QVariant& least, const QVariant& greatest)
+{
+    const QString a = least.toString();
+    return a == greatest.toString() ? a : QString();
+}
+
+// The columns of RUNS a trend point of one run reads, by name.
+const QStringList pointColumns { QStringLiteral("RUN_DATE"), QStringLiteral("START_MINUTE"),
+    QStringLiteral("LINE_NAME"), QStringLiteral("SHIFT_NAME"), QStringLiteral("ORDERED_MINUTES"),
+    QStringLiteral("OPERATING_SECONDS"), QStringLiteral("AVAILABLE_SECONDS"), QStringLiteral("UTILISED_SECONDS"),
+    QStringLiteral("QUANTITY"), QStringLiteral("REJECTS"), QStringLiteral("AVAILABILITY_PERCENT"),
+    QStringLiteral("UTILISATION_PERCENT"), QStringLiteral("QUALITY_PERCENT"), QStringLiteral("OEE_PERCENT"),
+    QStringLiteral("AVAILABILITY_TEXT"), QStringLiteral("UTILISATION_TEXT"), QStringLiteral("QUALITY_TEXT"),
+    QStringLiteral("OEE_TEXT") };
+
+const std::vector<const columns::Column*>& pointReaders()
+{
+    static const std::vector<const columns::Column*> readers = [] {
+        std::vector<const columns::Column*> out;
+        for (const QString& name : pointColumns)
+            for (const columns::Column& c : columns::all())
+                if (name == QLatin1String(c.name))
+                    out.push_back(&c);
+        return out;
+    }();
+    return readers;
+}
+
+// A run's own figures as a point: its times and pieces, its percentages and texts as stored.
+TrendPoint pointOf(const QSqlQuery& q)
+{
+    runs::Run run;
+    const auto& readers = pointReaders();
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        readers[i]->read(run, q.value(static_cast<int>(i) + 1));
+    const runs::Results& r = run.results;
+    TrendPoint p;
+    p.runId = q.value(0).toLongLong();
+    p.firstDate = p.lastDate = run.description.date;
+    p.start = run.description.start;
+    p.line = run.description.line;
+    p.shift = run.description.shift;
+    RollUp& f = p.figures;
+    f.firstDate = run.description.date;
+    f.runs = 1;
+    f.orderedSeconds = run.inputs.times().ordered;
+    f.operatingSeconds = r.operatingSeconds;
+    f.availableSeconds = r.availableSeconds;
+    f.workingSeconds = r.utilisedSeconds;
+    f.produced = run.inputs.quantity;
+    f.rejects = run.inputs.rejects;
+    f.availabilityPercent = r.availabilityPercent;
+    f.utilisationPercent = r.utilisationPercent;
+    f.qualityPercent = r.qualityPercent;
+    f.oeePercent = r.oeePercent;
+    f.availabilityText = r.availabilityText;
+    f.utilisationText = r.utilisationText;
+    f.qualityText = r.qualityText;
+    f.oeeText = r.oeeText;
+    return p;
 }
 
 QString journalName(const Connection& c)
@@ -504,14 +613,100 @@ RollUp FirebirdStore::total(const Filter& filter)
     return out;
 }
 
-std::vector<TrendPoint> FirebirdStore::trend(const Filter&, Grouping, int)
+std::vector<TrendPoint> FirebirdStore::trend(const Filter& filter, Grouping grouping, int maxRuns)
 {
-    throw Error(QStringLiteral("Trend dziennika nie jest jeszcze dostępny."));
+    const bool byPeriod = grouping == Grouping::Day || grouping == Grouping::Week || grouping == Grouping::Month;
+    return byPeriod ? periodTrend(filter, grouping) : runTrend(filter, maxRuns);
 }
 
-std::vector<Loss> FirebirdStore::losses(const Filter&)
+std::vector<TrendPoint> FirebirdStore::periodTrend(const Filter& filter, Grouping grouping)
 {
-    throw Error(QStringLiteral("Straty dziennika nie są jeszcze dostępne."));
+    std::vector<TrendPoint> out;
+    const Source source(filter);
+    const QString sql
+        = QStringLiteral("SELECT %1, MIN(RUN_DATE), %2, MIN(LINE_NAME), MAX(LINE_NAME), MIN(SHIFT_NAME), "
+                         "MAX(SHIFT_NAME)%3 GROUP BY 1 ORDER BY 1")
+              .arg(groupExpression(grouping), dayFigures::sums(rollUpFigures, source.ofRuns), source.from());
+    read(QStringLiteral("Nie udało się odczytać trendu przebiegów"), [&](Session& s) {
+        const auto q = s.exec(sql, source.where.params);
+        while (nextRow(*q)) {
+            TrendPoint p;
+            p.figures = rollUpOf(*q, 1);
+            p.figures.group = groupName(grouping, q->value(0));
+            p.firstDate = q->value(0).toDate();
+            p.lastDate = lastDayOf(grouping, p.firstDate);
+            p.line = sharedText(q->value(9), q->value(10));
+            p.shift = sharedText(q->value(11), q->value(12));
+            out.push_back(std::move(p));
+        }
+    });
+    return out;
+}
+
+std::vector<TrendPoint> FirebirdStore::runTrend(const Filter& filter, int maxRuns)
+{
+    std::vector<TrendPoint> out;
+    if (maxRuns <= 0)
+        return out;
+    const Where w = whereOf(filter);
+    // The latest runs, newest first, as the default order of the table reads them.
+    QStringList order;
+    if (!filter.line.isEmpty())
+        order << QStringLiteral("LINE_NAME DESC");
+    order << QStringLiteral("START_KEY DESC") << QStringLiteral("ID DESC");
+    const QString sql = QStringLiteral("SELECT FIRST (?) ID, %1 FROM RUNS%2 ORDER BY %3")
+                            .arg(pointColumns.join(QStringLiteral(", ")), w.sql(), order.join(QStringLiteral(", ")));
+    QVariantList params { maxRuns };
+    params << w.params;
+    read(QStringLiteral("Nie udało się odczytać trendu przebiegów"), [&](Session& s) {
+        const auto q = s.exec(sql, params);
+        while (nextRow(*q))
+            out.push_back(pointOf(*q));
+    });
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::vector<Loss> FirebirdStore::losses(const Filter& filter)
+{
+    const std::vector<std::pair<LossCause, QString>> causes { { LossCause::PlannedStoppages,
+                                                                  QStringLiteral("PLANNED") },
+        { LossCause::Changeover, QStringLiteral("CHANGEOVER") },
+        { LossCause::UnplannedStoppages, QStringLiteral("UNPLANNED") },
+        { LossCause::Breakdowns, QStringLiteral("BREAKDOWNS") },
+        { LossCause::UtilisationLoss, QStringLiteral("UTILISATION") },
+        { LossCause::QualityLoss, QStringLiteral("QUALITY") } };
+    // Per cause its seconds and its runs; the quality loss as its two halves.
+    QStringList figures;
+    for (const auto& [cause, name] : causes) {
+        if (cause == LossCause::QualityLoss)
+            figures << QStringLiteral("LOST_QUALITY_HIGH") << QStringLiteral("LOST_QUALITY_LOW");
+        else
+            figures << QStringLiteral("LOST_") + name;
+        figures << QStringLiteral("RUNS_LOST_") + name;
+    }
+    std::vector<Loss> out;
+    for (const auto& [cause, name] : causes)
+        out.push_back({ cause, 0, 0 });
+    const Source source(filter);
+    const QString sql = QStringLiteral("SELECT %1%2").arg(dayFigures::sums(figures, source.ofRuns), source.from());
+    read(QStringLiteral("Nie udało się podsumować strat przebiegów"), [&](Session& s) {
+        const auto q = s.exec(sql, source.where.params);
+        if (!nextRow(*q))
+            return;
+        int i = 0;
+        for (Loss& loss : out) {
+            if (loss.cause == LossCause::QualityLoss) {
+                loss.seconds = dayFigures::joined(q->value(i).toLongLong(), q->value(i + 1).toLongLong());
+                i += 2;
+            } else {
+                loss.seconds = q->value(i++).toLongLong();
+            }
+            loss.runs = q->value(i++).toLongLong();
+        }
+    });
+    std::stable_sort(out.begin(), out.end(), [](const Loss& a, const Loss& b) { return a.seconds > b.seconds; });
+    return out;
 }
 
 std::vector<RollUp> FirebirdStore::groups(const Filter& filter, Grouping grouping)

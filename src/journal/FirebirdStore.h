@@ -47,6 +47,8 @@ private:
     bool read(const QString& what, const std::function<void(Session&)>& work);
     // Creates the embedded file; false when another process created it first.
     bool createFile();
+    std::vector<TrendPoint> periodTrend(const Filter& filter, Grouping grouping);
+    std::vector<TrendPoint> runTrend(const Filter& filter, int maxRuns);
     [[noreturn]] void fail(const QString& what, const QString& engineMessage) const;
 
     Connection where_;

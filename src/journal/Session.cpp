@@ -32,6 +32,23 @@ QVariant Session::scalar(const QString& sql, const QVariantList& params)
     return nextRow(*q) ? q->value(0) : QVariant();
 }
 
+std::unique_ptr<QSqlQuery> Session::prepare(const QString& sql, const QVariantList& sample)
+{
+    auto q = std::make_unique<QSqlQuery>(transaction_.connection());
+    q->setForwardOnly(true);
+    if (!q->prepare(platform::statement::withTypedParameters(sql, sample)))
+        throw platform::EDatabaseError(platform::statement::errorMessage(*q));
+    return q;
+}
+
+void Session::run(QSqlQuery& prepared, const QVariantList& params)
+{
+    for (qsizetype i = 0; i < params.size(); ++i)
+        prepared.bindValue(static_cast<int>(i), params.at(i));
+    if (!prepared.exec())
+        throw platform::EDatabaseError(platform::statement::errorMessage(prepared));
+}
+
 void Session::commit()
 {
     transaction_.Commit();

@@ -24,6 +24,11 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     void commit();
 
+    // A statement prepared once for many sets of values of the types of `sample`, as a long
+    // fill runs it row by row; run() binds a set and runs it.
+    std::unique_ptr<QSqlQuery> prepare(const QString& sql, const QVariantList& sample);
+    static void run(QSqlQuery& prepared, const QVariantList& params);
+
 private:
     platform::TpFIBTransaction& transaction_;
 };

@@ -142,12 +142,13 @@ void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
 
 void TEfektOEE::availability(const platform::FormatSettings& settings)
 {
+    const std::int32_t lossShare
+        = changeoverLossSeconds(TrybStratyPrzezbrajania, dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P);
     ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverLoss) {
-        item = { QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania };
+        item = { QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), lossShare };
     } else if (isAboveNormMode(TrybStratyPrzezbrajania) && dWe.CSPrzezbrajania >= dWe.OptymalnyCzas_P) {
-        item = { QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."),
-            sub32(dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P) };
+        item = { QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."), lossShare };
     }
     const std::int32_t losses = add32(add32(dWe.CSAwarii, dWe.CSPostojuNP), item.seconds);
     dWy.DostepnoscCzas = sub32(dWy.CzasOperacyjny, losses);
@@ -203,6 +204,15 @@ void TEfektOEE::overall(const platform::FormatSettings& settings)
         * (platform::extended { dWy.DostepnoscProcent } / 100) * (platform::extended { dWy.JakoscProcent } / 100) * 100;
     dWy.OEE = platform::single(oee);
     dWy.OEETXT = formatted(oeePattern, dWy.OEE, settings);
+}
+
+std::int32_t changeoverLossSeconds(std::int32_t mode, std::int32_t changeover, std::int32_t normative)
+{
+    if (mode == TEfektOEE::ChangeoverLoss)
+        return changeover;
+    if (isAboveNormMode(mode) && changeover >= normative)
+        return sub32(changeover, normative);
+    return 0;
 }
 
 QString plainWarnings(const TEfektOEE& oee)

@@ -88,6 +88,12 @@ private:
     void overall(const platform::FormatSettings& settings);
 };
 
+// The part of the changeover time that the calculation deducts from the operating time as
+// an availability loss under `mode`: all of it for ChangeoverLoss, what exceeds the
+// normative time for the above-norm modes, none otherwise (a mode outside the four
+// ignores the changeover altogether).
+std::int32_t changeoverLossSeconds(std::int32_t mode, std::int32_t changeover, std::int32_t normative);
+
 // The warnings of inconsistent input that a computed calculation shows in its formula
 // texts, as plain text, one a line; empty when there are none.
 QString plainWarnings(const TEfektOEE& oee);

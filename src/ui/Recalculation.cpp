@@ -80,12 +80,17 @@ QString breakdownText(std::int32_t breakdownSeconds, std::int32_t orderedSeconds
         + QStringLiteral("<br><br>średni czas między awariami:<br>") + QStringLiteral("  <b>MTBF:</b> ") + b.mtbf;
 }
 
+std::int64_t rejectRecoverySeconds(double cycleSeconds, std::int32_t rejects)
+{
+    return platform::RoundSaturated(extended { cycleSeconds } * rejects);
+}
+
 ReserveAndLoss reserveAndLoss(
     const TEfektOEE& oee, std::int32_t orderedSeconds, double cycleSeconds, std::int32_t rejects)
 {
     using platform::sub32;
     const Tefekt_wy& r = oee.dWy;
-    const std::int64_t recovery = platform::RoundSaturated(extended { cycleSeconds } * rejects);
+    const std::int64_t recovery = rejectRecoverySeconds(cycleSeconds, rejects);
     return { duration(r.CzasOperacyjny), duration(sub32(orderedSeconds, r.CzasOperacyjny)), duration(r.DostepnoscCzas),
         duration(sub32(r.CzasOperacyjny, r.DostepnoscCzas)), duration(r.Wykorzystanie), duration(r.WykorzystanieStrata),
         duration(recovery) };

@@ -87,6 +87,10 @@ struct ReserveAndLoss {
     QString rejectRecovery;
 };
 
+// The time needed to remake the rejects in whole seconds: cycle time (as displayed) times
+// rejects, rounded into 64 bits and saturated there.
+std::int64_t rejectRecoverySeconds(double cycleSeconds, std::int32_t rejects);
+
 // Reserve and loss times and the time needed to remake the rejects: cycle time
 // (as displayed) times rejects, rounded into 64 bits and saturated there, so any value a
 // cycle-time field can read gives a duration and never an error.

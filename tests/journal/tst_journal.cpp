@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimeZone>
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void onlyCompleteMatchingRunsAreSaved();
     void rollUpsAreFormedFromSums();
     void rollUpOfTwoRunsWeighsTheirTimes();
+    void trendPointsAreRollUpsOfTheirRuns();
+    void lossesAreSummedByCause();
     void pagesFollowEveryOrder_data();
     void pagesFollowEveryOrder();
     void descriptionsEditDeleteAndRestore();
@@ -78,6 +82,7 @@ private Q_SLOTS:
     void hostileText();
     void journalCreatedOnlyBySaving();
     void olderJournalIsUpgraded();
+    void upgradedJournalHasTheSameTrendAndLosses();
     void newerJournalIsRefusedUntouched();
     void damagedOrForeignFileIsRefusedUntouched_data();
     void damagedOrForeignFileIsRefusedUntouched();
@@ -323,6 +328,310 @@ void TestJournal::rollUpOfTwoRunsWeighsTheirTimes()
     QCOMPARE(r.utilisationPercent, 100.0f);
 }
 
+namespace {
+
+// Each run with the id the journal gave it.
+using Saved = std::vector<std::pair<std::int64_t, runs::Run>>;
+
+Saved saveAll(journal::Store& store, const std::vector<runs::Run>& runs)
+{
+    const auto ids = store.saveAll(runs);
+    Saved out;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        out.emplace_back(ids[i], runs[i]);
+    return out;
+}
+
+Saved stored(const std::vector<StoredRun>& rows)
+{
+    Saved out;
+    for (const StoredRun& r : rows)
+        out.emplace_back(r.id, r.run);
+    return out;
+}
+
+bool takes(const journal::Filter& f, const runs::Run& r)
+{
+    const runs::Description& d = r.description;
+    return (!f.from.isValid() || d.date >= f.from) && (!f.to.isValid() || d.date <= f.to)
+        && (f.line.isEmpty() || d.line == f.line) && (f.shift.isEmpty() || d.shift == f.shift)
+        && (f.text.isEmpty() || d.order.contains(f.text, Qt::CaseInsensitive)
+            || d.note.contains(f.text, Qt::CaseInsensitive));
+}
+
+QDate periodOf(journal::Grouping g, const QDate& d)
+{
+    if (g == journal::Grouping::Week)
+        return d.addDays(1 - d.dayOfWeek());
+    if (g == journal::Grouping::Month)
+        return QDate(d.year(), d.month(), 1);
+    return d;
+}
+
+// What a period's point must show, from its runs.
+struct Period {
+    Sums sums;
+    QDate earliest;
+    std::set<QString> lines, shifts;
+};
+
+QString onlyOne(const std::set<QString>& names)
+{
+    return names.size() == 1 ? *names.begin() : QString();
+}
+
+// The trend by day, week or month against sums of the runs the filter takes.
+void compareTrend(journal::Store& store, const journal::Filter& f, journal::Grouping g, const Saved& runs)
+{
+    std::map<QDate, Period> expected;
+    for (const auto& [id, r] : runs) {
+        if (!takes(f, r))
+            continue;
+        Period& p = expected[periodOf(g, r.description.date)];
+        p.sums.add(r);
+        if (!p.earliest.isValid() || r.description.date < p.earliest)
+            p.earliest = r.description.date;
+        p.lines.insert(r.description.line);
+        p.shifts.insert(r.description.shift);
+    }
+    const auto points = store.trend(f, g, 0);
+    QCOMPARE(points.size(), expected.size());
+    auto it = expected.begin();
+    for (const journal::TrendPoint& p : points) {
+        const QDate first = it->first;
+        QCOMPARE(p.firstDate, first);
+        switch (g) {
+        case journal::Grouping::Week:
+            QCOMPARE(p.figures.group, isoWeek(first));
+            QCOMPARE(p.lastDate.dayOfWeek(), 7);
+            QCOMPARE(first.daysTo(p.lastDate), 6);
+            break;
+        case journal::Grouping::Month:
+            QCOMPARE(p.figures.group, first.toString(QStringLiteral("yyyy-MM")));
+            QCOMPARE(p.lastDate, QDate(first.year(), first.month(), first.daysInMonth()));
+            break;
+        default:
+            QCOMPARE(p.figures.group, first.toString(Qt::ISODate));
+            QCOMPARE(p.lastDate, first);
+        }
+        compareSums(p.figures, it->second.sums);
+        QCOMPARE(p.figures.firstDate, it->second.earliest);
+        QCOMPARE(p.line, onlyOne(it->second.lines));
+        QCOMPARE(p.shift, onlyOne(it->second.shifts));
+        QCOMPARE(p.runId, 0);
+        QVERIFY(!p.start.isValid());
+        ++it;
+    }
+}
+
+// The latest `maxRuns` runs the filter takes, each as its own point, in time order.
+void compareRunTrend(
+    journal::Store& store, const journal::Filter& f, journal::Grouping g, int maxRuns, const Saved& runs)
+{
+    Saved taken;
+    for (const auto& entry : runs)
+        if (takes(f, entry.second))
+            taken.push_back(entry);
+    const auto key = [](const auto& e) { return std::pair(journal::columns::startKey(e.second.description), e.first); };
+    std::sort(taken.begin(), taken.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    if (taken.size() > std::size_t(maxRuns))
+        taken.erase(taken.begin(), taken.end() - maxRuns);
+    const auto points = store.trend(f, g, maxRuns);
+    QCOMPARE(points.size(), taken.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const journal::TrendPoint& p = points[i];
+        const runs::Run& r = taken[i].second;
+        QCOMPARE(p.runId, taken[i].first);
+        QCOMPARE(p.firstDate, r.description.date);
+        QCOMPARE(p.lastDate, r.description.date);
+        QCOMPARE(p.start, r.description.start);
+        QCOMPARE(p.line, r.description.line);
+        QCOMPARE(p.shift, r.description.shift);
+        QVERIFY(p.figures.group.isEmpty());
+        Sums one;
+        one.add(r);
+        compareSums(p.figures, one);
+        QVERIFY(sameBits(p.figures.oeePercent, r.results.oeePercent));
+        QVERIFY(sameBits(p.figures.availabilityPercent, r.results.availabilityPercent));
+        QVERIFY(sameBits(p.figures.utilisationPercent, r.results.utilisationPercent));
+        QVERIFY(sameBits(p.figures.qualityPercent, r.results.qualityPercent));
+        QCOMPARE(p.figures.oeeText, r.results.oeeText);
+        QCOMPARE(p.figures.qualityText, r.results.qualityText);
+    }
+}
+
+// A run's lost seconds by cause, from its inputs and the model's results: the changeover's
+// loss share is what the operating time loses to it on the way to the available time.
+std::array<std::int64_t, 6> lostIn(const runs::Run& r)
+{
+    const recalculation::Times t = r.inputs.times();
+    const runs::Results& res = r.results;
+    const auto loss = [](std::int64_t v) { return std::max<std::int64_t>(v, 0); };
+    const std::int64_t changeover
+        = std::int64_t { res.operatingSeconds } - res.availableSeconds - t.breakdowns - t.unplanned;
+    const std::int64_t recovery = std::llrint(static_cast<long double>(r.inputs.cycleSeconds) * r.inputs.rejects);
+    return { loss(t.planned), loss(changeover), loss(t.unplanned), loss(t.breakdowns),
+        loss(std::int64_t { res.availableSeconds } - res.utilisedSeconds), loss(recovery) };
+}
+
+void compareLosses(journal::Store& store, const journal::Filter& f, const Saved& runs)
+{
+    std::array<std::int64_t, 6> seconds {}, counts {};
+    for (const auto& [id, r] : runs) {
+        if (!takes(f, r))
+            continue;
+        const auto lost = lostIn(r);
+        for (std::size_t c = 0; c < lost.size(); ++c) {
+            seconds[c] += lost[c];
+            counts[c] += lost[c] > 0 ? 1 : 0;
+        }
+    }
+    const auto losses = store.losses(f);
+    QCOMPARE(losses.size(), std::size_t(6));
+    std::set<journal::LossCause> seen;
+    for (std::size_t i = 0; i < losses.size(); ++i) {
+        const journal::Loss& l = losses[i];
+        const auto c = static_cast<std::size_t>(l.cause);
+        seen.insert(l.cause);
+        QCOMPARE(l.seconds, seconds.at(c));
+        QCOMPARE(l.runs, counts.at(c));
+        if (i > 0) {
+            const journal::Loss& before = losses[i - 1];
+            QVERIFY(before.seconds > l.seconds || (before.seconds == l.seconds && before.cause < l.cause));
+        }
+    }
+    QCOMPARE(seen.size(), std::size_t(6));
+}
+
+} // namespace
+
+// Points of days, weeks across the turn of the year, and months are roll-ups of their runs;
+// without a period, the latest runs each with its own figures.
+void TestJournal::trendPointsAreRollUpsOfTheirRuns()
+{
+    const auto store = journal::Store::open(fixture_->fresh(QStringLiteral("trend.fdb")), true);
+    RandomRuns random(11, 3, 70);
+    std::vector<runs::Run> runs;
+    for (int i = 0; i < 300; ++i) {
+        runs.push_back(random.next());
+        runs.back().description.date = runs.back().description.date.addDays(-20); // from 2025-12-12
+    }
+    // A day of one line and one shift.
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(random.next());
+        runs.back().description.date = QDate(2026, 3, 2);
+        runs.back().description.line = QStringLiteral("Linia 1");
+        runs.back().description.shift = QStringLiteral("Zmiana 2");
+    }
+    const Saved saved = saveAll(*store, runs);
+
+    journal::Filter lineAndDates;
+    lineAndDates.line = QStringLiteral("Linia 2");
+    lineAndDates.from = QDate(2025, 12, 25);
+    lineAndDates.to = QDate(2026, 1, 20);
+    journal::Filter shift;
+    shift.shift = QStringLiteral("Zmiana 3");
+    journal::Filter text;
+    text.text = QStringLiteral("zl/1");
+    for (const journal::Filter& f : { journal::Filter {}, lineAndDates, shift, text }) {
+        for (const auto g : { journal::Grouping::Day, journal::Grouping::Week, journal::Grouping::Month }) {
+            compareTrend(*store, f, g, saved);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        compareRunTrend(*store, f, journal::Grouping::None, 25, saved);
+        compareRunTrend(*store, f, journal::Grouping::Line, 1000, saved);
+    }
+    QVERIFY(store->trend({}, journal::Grouping::Shift, 0).empty());
+    QVERIFY(store->trend(lineAndDates, journal::Grouping::Week, 0).front().firstDate < QDate(2026, 1, 1));
+}
+
+// The changeover's loss share under every classification, and the other causes, against
+// sums of each run's losses.
+void TestJournal::lossesAreSummedByCause()
+{
+    const auto store = journal::Store::open(fixture_->fresh(QStringLiteral("losses.fdb")), true);
+    struct Case {
+        const char* line;
+        int mode;
+        int changeover;
+        int normative;
+        int changeoverLoss; // minutes
+    };
+    const Case cases[] = {
+        { "not a loss", 0, 30, 20, 0 },
+        { "a loss", 1, 30, 20, 30 },
+        { "above the norm", 2, 30, 20, 10 },
+        { "below the norm", 2, 12, 20, 0 },
+        { "at the norm", 2, 20, 20, 0 },
+        { "above the norm too", 3, 45, 20, 25 },
+        { "below the norm too", 3, 5, 20, 0 },
+        { "mode -1", -1, 30, 20, 0 },
+        { "mode 4", 4, 30, 20, 0 },
+    };
+    std::vector<runs::Run> runs;
+    for (const Case& c : cases) {
+        runs::Run r;
+        recalculation::Inputs& in = r.inputs;
+        in.orderedMinutes = 480;
+        in.plannedMinutes = 30;
+        in.changeoverMinutes = c.changeover;
+        in.normativeMinutes = c.normative;
+        in.changeoverMode = c.mode;
+        in.unplannedMinutes = 15;
+        in.breakdownMinutes = 20;
+        in.workingMinutes = 300;
+        in.quantity = 1000;
+        in.rejects = 13;
+        in.cycleSeconds = 6.5; // 84.5 s of recovery, rounded to even
+        in.breakdownCount = 2;
+        r.results = runs::compute(in);
+        r.description.date = QDate(2026, 4, 1);
+        r.description.line = QLatin1String(c.line);
+        r.description.order = QStringLiteral("ZL/%1").arg(c.mode);
+        runs.push_back(r);
+    }
+    // Rest entered as planned stoppage and more work than the available time lose nothing.
+    runs::Run odd = runs.front();
+    odd.description.line = QStringLiteral("inconsistent");
+    odd.inputs.plannedMinutes = -10;
+    odd.inputs.workingMinutes = 470;
+    odd.results = runs::compute(odd.inputs);
+    runs.push_back(odd);
+    RandomRuns random(12, 3, 30);
+    for (int i = 0; i < 100; ++i)
+        runs.push_back(random.next());
+    const Saved saved = saveAll(*store, runs);
+
+    for (const Case& c : cases) {
+        journal::Filter f;
+        f.line = QLatin1String(c.line);
+        const auto losses = store->losses(f);
+        const auto changeover = std::find_if(losses.begin(), losses.end(),
+            [](const journal::Loss& l) { return l.cause == journal::LossCause::Changeover; });
+        QCOMPARE(changeover->seconds, c.changeoverLoss * 60);
+        QCOMPARE(changeover->runs, c.changeoverLoss > 0 ? 1 : 0);
+        QVERIFY(std::any_of(losses.begin(), losses.end(),
+            [](const journal::Loss& l) { return l.cause == journal::LossCause::QualityLoss && l.seconds == 84; }));
+        compareLosses(*store, f, saved);
+    }
+    journal::Filter oddOnly;
+    oddOnly.line = QStringLiteral("inconsistent");
+    journal::Filter lineAndDates;
+    lineAndDates.line = QStringLiteral("Linia 2");
+    lineAndDates.from = QDate(2026, 1, 5);
+    lineAndDates.to = QDate(2026, 1, 20);
+    journal::Filter text;
+    text.text = QStringLiteral("zl/2");
+    journal::Filter none;
+    none.line = QStringLiteral("no such line");
+    for (const journal::Filter& f : { journal::Filter {}, oddOnly, lineAndDates, text, none })
+        compareLosses(*store, f, saved);
+    const auto nothing = store->losses(none);
+    for (std::size_t i = 0; i < nothing.size(); ++i)
+        QCOMPARE(nothing[i].cause, static_cast<journal::LossCause>(i));
+}
+
 void TestJournal::pagesFollowEveryOrder_data()
 {
     QTest::addColumn<int>("column");
@@ -419,6 +728,9 @@ void TestJournal::descriptionsEditDeleteAndRestore()
     onD.from = onD.to = d.date;
     QCOMPARE(store->total(onD).runs, 1);
     QCOMPARE(store->groups({}, journal::Grouping::Line).front().group, QStringLiteral("Prasa A"));
+    // The day sums follow a run to its new day, line and shift.
+    compareTrend(*store, {}, journal::Grouping::Day, stored(everyRun(*store)));
+    compareTrend(*store, onD, journal::Grouping::Month, stored(everyRun(*store)));
 
     const auto removed = store->remove({ ids[0], ids[2], 999999 });
     QCOMPARE(removed.size(), std::size_t(2));
@@ -433,6 +745,8 @@ void TestJournal::descriptionsEditDeleteAndRestore()
     // A restore that cannot be done whole does nothing.
     QVERIFY_THROWS_EXCEPTION(journal::Error, store->restore(removed));
     QCOMPARE(store->total({}).runs, 3);
+    compareTrend(*store, {}, journal::Grouping::Day, stored(everyRun(*store)));
+    compareLosses(*store, {}, stored(everyRun(*store)));
 }
 
 void TestJournal::hostileText_data()
@@ -522,7 +836,50 @@ struct RawDatabase {
         s.exec(sql, params);
         s.commit();
     }
+    // The runs as a program of the first schema stored them, in one transaction.
+    void insertFirstColumns(const std::vector<runs::Run>& runs)
+    {
+        QStringList names, marks;
+        for (const journal::columns::Column& c : journal::columns::all()) {
+            if (journal::columns::stepOf(c) == 1) {
+                names << QLatin1String(c.name);
+                marks << QStringLiteral("?");
+            }
+        }
+        const QString sql = QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)")
+                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        journal::Session s(*t);
+        for (const runs::Run& run : runs) {
+            QVariantList values;
+            for (const journal::columns::Column& c : journal::columns::all())
+                if (journal::columns::stepOf(c) == 1)
+                    values << c.value(run);
+            s.exec(sql, values);
+        }
+        s.commit();
+    }
 };
+
+bool samePoints(const std::vector<journal::TrendPoint>& a, const std::vector<journal::TrendPoint>& b)
+{
+    const auto same = [](const journal::TrendPoint& x, const journal::TrendPoint& y) {
+        const journal::RollUp &f = x.figures, &g = y.figures;
+        return x.firstDate == y.firstDate && x.lastDate == y.lastDate && x.start == y.start && x.line == y.line
+            && x.shift == y.shift && f.group == g.group && f.firstDate == g.firstDate && f.runs == g.runs
+            && f.orderedSeconds == g.orderedSeconds && f.operatingSeconds == g.operatingSeconds
+            && f.availableSeconds == g.availableSeconds && f.workingSeconds == g.workingSeconds
+            && f.produced == g.produced && f.rejects == g.rejects && sameBits(f.oeePercent, g.oeePercent)
+            && f.oeeText == g.oeeText;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+bool sameLosses(const std::vector<journal::Loss>& a, const std::vector<journal::Loss>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const journal::Loss& x, const journal::Loss& y) {
+        return x.cause == y.cause && x.seconds == y.seconds && x.runs == y.runs;
+    });
+}
 
 } // namespace
 
@@ -560,15 +917,7 @@ void TestJournal::olderJournalIsUpgraded()
         RawDatabase raw(where);
         journal::schema::upgrade(*raw.t, 1);
         QCOMPARE(journal::schema::version(*raw.t), 1);
-        QVariantList values;
-        QStringList marks;
-        for (const journal::columns::Column& c : journal::columns::all()) {
-            values << c.value(run);
-            marks << QStringLiteral("?");
-        }
-        raw.exec(QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)")
-                     .arg(journal::columns::names(), marks.join(QStringLiteral(", "))),
-            values);
+        raw.insertFirstColumns({ run });
         QVERIFY(!raw.scalar(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'RUNS_START_DESC'"))
                      .isValid());
     }
@@ -582,6 +931,46 @@ void TestJournal::olderJournalIsUpgraded()
     RawDatabase raw(where);
     QCOMPARE(journal::schema::version(*raw.t), journal::schema::latestVersion());
     QVERIFY(raw.scalar(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'RUNS_START_DESC'")).isValid());
+}
+
+// A journal of the schema before the losses were kept gets them from its runs when it is
+// brought up to date: its trend and losses are those of the same runs saved afresh.
+void TestJournal::upgradedJournalHasTheSameTrendAndLosses()
+{
+    const int before = 4;
+    RandomRuns random(13, 3, 45);
+    std::vector<runs::Run> runs;
+    for (int i = 0; i < 150; ++i) {
+        runs.push_back(random.next());
+        runs.back().description.savedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0), QTimeZone::utc());
+        runs.back().description.savedBy = QStringLiteral("dawny");
+    }
+    const Connection old = fixture_->fresh(QStringLiteral("before-losses.fdb"));
+    {
+        if (old.embedded()) {
+            platform::TpFIBDatabase create;
+            create.DBName = old.database;
+            create.CreateDatabase();
+        }
+        RawDatabase raw(old);
+        journal::schema::upgrade(*raw.t, before);
+        raw.insertFirstColumns(runs);
+    }
+    const auto upgraded = journal::Store::open(old, false);
+    const auto fresh = journal::Store::open(fixture_->fresh(QStringLiteral("after-losses.fdb")), true);
+    fresh->saveAll(runs);
+    journal::Filter line;
+    line.line = QStringLiteral("Linia 3");
+    for (const journal::Filter& f : { journal::Filter {}, line }) {
+        for (const auto g :
+            { journal::Grouping::Day, journal::Grouping::Week, journal::Grouping::Month, journal::Grouping::None }) {
+            const auto points = upgraded->trend(f, g, 40);
+            QVERIFY(!points.empty());
+            QVERIFY(samePoints(points, fresh->trend(f, g, 40)));
+        }
+        QVERIFY(sameLosses(upgraded->losses(f), fresh->losses(f)));
+    }
+    compareLosses(*upgraded, {}, stored(everyRun(*upgraded)));
 }
 
 void TestJournal::newerJournalIsRefusedUntouched()
@@ -711,6 +1100,9 @@ void TestJournal::processesSaveEditAndDeleteTogether()
     for (const auto& [id, note] : edited)
         if (!deleted.count(id))
             QVERIFY(store->load(id).has_value());
+    // The day sums kept by every process's saves and deletions add up to the runs there are.
+    compareTrend(*store, {}, journal::Grouping::Day, stored(all));
+    compareLosses(*store, {}, stored(all));
 }
 
 // A data folder the user may not write: the save says why, and nothing is made.
