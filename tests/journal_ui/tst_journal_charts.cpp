@@ -445,6 +445,8 @@ void TestJournalCharts::periodReportPages()
     const QByteArray bytes = pdf.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
     QCOMPARE(bytes.count("/Type /Page\n"), journalui::periodPageCount(r));
+    if (const QString shots = qEnvironmentVariable("OEE_CHART_SHOTS"); !shots.isEmpty())
+        QFile::copy(path, QDir(shots).filePath(QStringLiteral("period-report.pdf")));
     QVERIFY(messages.isEmpty());
 
     // A failing journal writes nothing and says why.
