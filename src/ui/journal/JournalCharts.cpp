@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,13 +26,19 @@ QLabel* statusLine(const QString& name, const QString& spoken)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumHeight(label->fontMetrics().lineSpacing() * 2 + 4);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-// The chosen item's text on one line, or how to choose one.
+// The chosen item's text in two lines (what it is; its figures), or how to choose one.
 QString statusText(const QString& text, const QString& hint)
 {
-    return text.isEmpty() ? hint : QString(text).replace(u'\n', QStringLiteral(" · "));
+    if (text.isEmpty())
+        return hint;
+    QStringList lines = text.split(u'\n');
+    const QString head = lines.takeFirst();
+    return lines.isEmpty() ? head : head + u'\n' + lines.join(QStringLiteral(" · "));
 }
 
 const QString trendHint
