@@ -1,8 +1,21 @@
 #include "ui/journal/ChartPaint.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace journalui {
+
+platform::TRect plotArea(QSize size, int left, int top, int right, int bottom)
+{
+    return { left, top, std::max(left + 1, size.width() - right), std::max(top + 1, size.height() - bottom) };
+}
+
+void clearPicture(platform::TCanvas& c, QSize size)
+{
+    c.Brush.Style = platform::TBrushStyle::bsSolid;
+    c.Brush.Color = platform::clWhite;
+    c.FillRect({ 0, 0, size.width(), size.height() });
+}
 
 platform::TColor tint(const QColor& zone)
 {

@@ -142,6 +142,9 @@ JournalWindow::JournalWindow(journal::Store& store, QWidget* parent)
         });
     });
     charts_->setQuery(filter(), grouping(), runs_->sortOrder());
+    // The period report lists the runs in the table's order.
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+        [this] { charts_->setQuery(filter(), grouping(), runs_->sortOrder()); });
 }
 
 JournalWindow::~JournalWindow() = default;

@@ -80,8 +80,7 @@ std::vector<journal::Loss> paretoOrder(std::vector<journal::Loss> losses)
 ParetoGeometry layOutPareto(const std::vector<journal::Loss>& losses, QSize size)
 {
     ParetoGeometry g;
-    g.plot = TRect { leftMargin, topMargin, std::max(leftMargin + 1, size.width() - rightMargin),
-        std::max(topMargin + 1, size.height() - bottomMargin) };
+    g.plot = plotArea(size, leftMargin, topMargin, rightMargin, bottomMargin);
     const std::vector<journal::Loss> ordered = paretoOrder(losses);
     for (const journal::Loss& l : ordered)
         g.totalSeconds += l.seconds;
@@ -156,9 +155,7 @@ void paintPareto(TCanvas& c, QSize size, const ParetoView& view)
 {
     const ParetoGeometry g = layOutPareto(view.losses, size);
     const TCanvas::ChangeBatch batch(c);
-    c.Brush.Style = platform::TBrushStyle::bsSolid;
-    c.Brush.Color = platform::clWhite;
-    c.FillRect(TRect { 0, 0, size.width(), size.height() });
+    clearPicture(c, size);
     prepareText(c);
     const auto height = static_cast<double>(g.plot.Height());
     for (int t = 0; t <= ticks; ++t) {

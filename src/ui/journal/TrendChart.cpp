@@ -141,8 +141,7 @@ TrendGeometry layOutTrend(std::size_t count, QSize size, double top)
 {
     TrendGeometry g;
     g.top = top > 0 ? top : 100;
-    g.plot = TRect { leftMargin, topMargin, std::max(leftMargin + 1, size.width() - rightMargin),
-        std::max(topMargin + 1, size.height() - bottomMargin) };
+    g.plot = plotArea(size, leftMargin, topMargin, rightMargin, bottomMargin);
     const double step = count > 0 ? static_cast<double>(g.plot.Width()) / static_cast<double>(count) : 0;
     g.x.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -255,9 +254,7 @@ void paintTrend(TCanvas& c, QSize size, const TrendView& view)
 {
     const TrendGeometry g = layOutTrend(view.points.size(), size, trendTop(view));
     const TCanvas::ChangeBatch batch(c);
-    c.Brush.Style = platform::TBrushStyle::bsSolid;
-    c.Brush.Color = platform::clWhite;
-    c.FillRect(TRect { 0, 0, size.width(), size.height() });
+    clearPicture(c, size);
     for (const TrendBand& b : g.bands) {
         c.Brush.Color = b.color;
         c.FillRect(b.rect);
