@@ -1,3 +1,4 @@
+#include "AtScreenScale.h"
 #include "Fixtures.h"
 #include "platform/Message.h"
 #include "platform/gui/Canvas.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void clickSelectsTheGroupRow();
     void periodReportPages();
     void windowShowsBothCharts();
+    void chartsAtScreenScale();
 
 private:
     std::unique_ptr<journalui::JournalWindow> openWindow();
@@ -480,6 +482,17 @@ void TestJournalCharts::windowShowsBothCharts()
         charts->tabs()->setCurrentIndex(1);
         w->grab().save(QDir(shots).filePath(QStringLiteral("journal-losses%1.png").arg(suffix)));
     }
+}
+
+// The window again in a program whose screen is scaled as a desktop at 125 % and 200 %.
+void TestJournalCharts::chartsAtScreenScale()
+{
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QSKIP("already scaled");
+    for (double scale : { 1.25, 2.0 })
+        if (const std::optional<QByteArray> failure
+            = failureAtScreenScale(scale, { QStringLiteral("windowShowsBothCharts") }))
+            QFAIL(failure->constData());
 }
 
 #include "tst_journal_charts.moc"
