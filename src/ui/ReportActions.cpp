@@ -1,51 +1,23 @@
 #include "ui/ReportActions.h"
 
 #include "platform/Message.h"
+#include "ui/Document.h"
 #include "ui/Guarded.h"
 #include "ui/ReportPainter.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QPageLayout>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include <QPainter>
 
 namespace {
 
-// Why a file could not be written, in the user's words where the cause is known.
-QString reason(const QSaveFile& file)
+document::Document documentOf(const report::Report& r)
 {
-    switch (file.error()) {
-    case QFileDevice::ResourceError:
-        return QStringLiteral("brak miejsca na dysku");
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("brak uprawnień do zapisu");
-    default:
-        return file.errorString();
-    }
-}
-
-// Writes the whole file or, failing, leaves whatever was there before; the reason on failure.
-std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return reason(file);
-    return std::nullopt;
-}
-
-QString chooseWithDialog(QWidget* parent, const QString& title, const QString& proposed, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    return { r.title, r.footer, 1, [&r](QPainter& painter, int) { report::paintPage(painter, r); } };
 }
 
 QByteArray png(const report::Report& r, double scale)
@@ -62,7 +34,7 @@ QByteArray png(const report::Report& r, double scale)
 ReportActions::ReportActions(QWidget* window, ReportSource source)
     : window_(window)
     , source_(std::move(source))
-    , chooseFile_(chooseWithDialog)
+    , chooseFile_(document::chooseWithDialog)
     , menu_(std::make_unique<QMenu>())
 {
     menu_->setObjectName(QStringLiteral("ReportMenu"));
@@ -98,18 +70,7 @@ std::optional<report::Report> ReportActions::current() const
 
 QByteArray ReportActions::pdf(const report::Report& r)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        writer.setTitle(r.title);
-        writer.setCreator(r.footer);
-        report::paintOn(writer, r);
-    }
-    return bytes;
+    return document::pdf(documentOf(r));
 }
 
 void ReportActions::Print()
@@ -117,17 +78,7 @@ void ReportActions::Print()
     const std::optional<report::Report> r = current();
     if (!r)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    printer.setFullPage(true);
-    printer.setDocName(r->title);
-    if (setUpPrinter_)
-        setUpPrinter_(printer);
-    QPrintPreviewDialog dialog(&printer, window_);
-    dialog.setWindowTitle(QStringLiteral("Podgląd wydruku"));
-    connect(
-        &dialog, &QPrintPreviewDialog::paintRequested, this, [&r](QPrinter* target) { report::paintOn(*target, *r); });
-    dialog.exec();
+    document::printWithPreview(window_, documentOf(*r), setUpPrinter_);
 }
 
 void ReportActions::save(const QString& title, const QString& suffix, const QString& filter,
@@ -136,15 +87,7 @@ void ReportActions::save(const QString& title, const QString& suffix, const QStr
     const std::optional<report::Report> r = current();
     if (!r)
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed
-        = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(report::fileName(r->made, suffix));
-    const QString path = chooseFile_(window_, title, proposed, filter);
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QString> failure = writeWhole(path, bytes(*r)))
-        platform::ShowMessage(
-            QStringLiteral("Nie można zapisać pliku „%1”: %2.").arg(QDir::toNativeSeparators(path), *failure));
+    document::saveAs(window_, chooseFile_, title, report::fileName(r->made, suffix), filter, [&] { return bytes(*r); });
 }
 
 void ReportActions::SavePdf()

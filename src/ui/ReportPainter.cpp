@@ -167,14 +167,6 @@ PageLayout paintPage(QPainter& p, const Report& r)
     return layout;
 }
 
-double scaleFor(const QPaintDevice& device)
-{
-    const double whole = std::max(1.0, std::floor(device.logicalDpiX() / unitsPerInch));
-    const double fit
-        = std::min(double(device.width()) / pageUnits.width(), double(device.height()) / pageUnits.height());
-    return fit >= whole || fit <= 0 ? whole : fit;
-}
-
 PageLayout paintOn(QPaintDevice& device, const Report& r)
 {
     QPainter painter(&device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Document.h"
 #include "ui/Report.h"
 
 #include <QRect>
@@ -12,8 +13,8 @@ class QPaintDevice;
 // printer, an image. The page is laid out in units of 1/150 inch.
 namespace report {
 
-inline constexpr QSize pageUnits { 1240, 1753 };
-inline constexpr double unitsPerInch = 150;
+using document::pageUnits;
+using document::unitsPerInch;
 
 // Where the pictures lie on the page, in units.
 struct PageLayout {
@@ -24,9 +25,7 @@ struct PageLayout {
 // Paints the page in units of the painter's current coordinates.
 PageLayout paintPage(QPainter& painter, const Report& r);
 
-// Device pixels per unit: a whole number where the device's resolution allows (so the
-// chart's edges fall on whole device pixels), less only when the page is too small.
-double scaleFor(const QPaintDevice& device);
+using document::scaleFor;
 
 // Paints the page on the device with its own painter, from the device's top-left corner.
 PageLayout paintOn(QPaintDevice& device, const Report& r);

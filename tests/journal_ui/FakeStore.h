@@ -4,8 +4,10 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 // A journal in memory with the store's contract (filter, keyset pages, roll-ups from sums,
 // undoable removal), so the windows can be tried fast and without a database. `failing`
@@ -72,47 +74,91 @@ public:
         check();
         return rollUp(matching(filter), {});
     }
-    std::vector<journal::TrendPoint> trend(const journal::Filter&, journal::Grouping, int) override
+    std::vector<journal::TrendPoint> trend(
+        const journal::Filter& filter, journal::Grouping grouping, int maxRuns) override
     {
         check();
-        return {};
+        std::vector<journal::StoredRun> rows = matching(filter);
+        std::stable_sort(rows.begin(), rows.end(), [](const journal::StoredRun& a, const journal::StoredRun& b) {
+            const auto& x = a.run.description;
+            const auto& y = b.run.description;
+            return std::tie(x.date, x.start, a.id) < std::tie(y.date, y.start, b.id);
+        });
+        std::vector<journal::TrendPoint> out;
+        using journal::Grouping;
+        if (grouping != Grouping::Day && grouping != Grouping::Week && grouping != Grouping::Month) {
+            const std::size_t skip = rows.size() > static_cast<std::size_t>(maxRuns) ? rows.size() - maxRuns : 0;
+            for (std::size_t i = skip; i < rows.size(); ++i) {
+                const runs::Description& d = rows[i].run.description;
+                out.push_back({ rollUp({ rows[i] }, {}), rows[i].id, d.date, d.date, d.start, d.line, d.shift });
+            }
+            return out;
+        }
+        std::map<QString, std::vector<journal::StoredRun>> by;
+        for (const journal::StoredRun& r : rows)
+            by[groupName(r.run.description, grouping)].push_back(r);
+        for (const auto& [name, members] : by) {
+            journal::TrendPoint p;
+            p.figures = rollUp(members, name);
+            const QDate d = members.front().run.description.date;
+            p.firstDate = grouping == Grouping::Day ? d
+                : grouping == Grouping::Week        ? d.addDays(1 - d.dayOfWeek())
+                                                    : QDate(d.year(), d.month(), 1);
+            p.lastDate = grouping == Grouping::Day ? d
+                : grouping == Grouping::Week       ? p.firstDate.addDays(6)
+                                                   : p.firstDate.addMonths(1).addDays(-1);
+            p.line = members.front().run.description.line;
+            p.shift = members.front().run.description.shift;
+            for (const journal::StoredRun& r : members) {
+                if (r.run.description.line != p.line)
+                    p.line.clear();
+                if (r.run.description.shift != p.shift)
+                    p.shift.clear();
+            }
+            out.push_back(p);
+        }
+        return out;
     }
-    std::vector<journal::Loss> losses(const journal::Filter&) override
+    // Each cause's seconds from the run's inputs: the stoppage minutes as typed, the
+    // utilisation loss as computed, the rejects' recovery at the run's cycle.
+    std::vector<journal::Loss> losses(const journal::Filter& filter) override
     {
         check();
-        return {};
+        using journal::LossCause;
+        std::map<LossCause, journal::Loss> by;
+        for (const journal::StoredRun& s : matching(filter)) {
+            const recalculation::Inputs& in = s.run.inputs;
+            const std::pair<LossCause, std::int64_t> parts[] = {
+                { LossCause::PlannedStoppages, std::int64_t { in.plannedMinutes } * 60 },
+                { LossCause::Changeover, std::int64_t { in.changeoverMinutes } * 60 },
+                { LossCause::UnplannedStoppages, std::int64_t { in.unplannedMinutes } * 60 },
+                { LossCause::Breakdowns, std::int64_t { in.breakdownMinutes } * 60 },
+                { LossCause::UtilisationLoss, s.run.results.utilisationLossSeconds },
+                { LossCause::QualityLoss,
+                    in.piecesPerCycle > 0 ? std::llround(in.rejects * in.cycleSeconds / in.piecesPerCycle) : 0 },
+            };
+            for (const auto& [cause, seconds] : parts) {
+                journal::Loss& l = by[cause];
+                l.cause = cause;
+                if (seconds > 0) {
+                    l.seconds += seconds;
+                    ++l.runs;
+                }
+            }
+        }
+        std::vector<journal::Loss> out;
+        for (const auto& [cause, loss] : by)
+            out.push_back(loss);
+        std::stable_sort(out.begin(), out.end(),
+            [](const journal::Loss& a, const journal::Loss& b) { return a.seconds > b.seconds; });
+        return out;
     }
     std::vector<journal::RollUp> groups(const journal::Filter& filter, journal::Grouping grouping) override
     {
         check();
         std::map<QString, std::vector<journal::StoredRun>> by;
-        for (const journal::StoredRun& r : matching(filter)) {
-            const runs::Description& d = r.run.description;
-            QString name;
-            switch (grouping) {
-            case journal::Grouping::Line:
-                name = d.line;
-                break;
-            case journal::Grouping::Shift:
-                name = d.shift;
-                break;
-            case journal::Grouping::Day:
-                name = d.date.toString(Qt::ISODate);
-                break;
-            case journal::Grouping::Week: {
-                int year = 0;
-                const int week = d.date.weekNumber(&year);
-                name = QStringLiteral("%1-W%2").arg(year).arg(week, 2, 10, QChar(u'0'));
-                break;
-            }
-            case journal::Grouping::Month:
-                name = d.date.toString(QStringLiteral("yyyy-MM"));
-                break;
-            case journal::Grouping::None:
-                break;
-            }
-            by[name].push_back(r);
-        }
+        for (const journal::StoredRun& r : matching(filter))
+            by[groupName(r.run.description, grouping)].push_back(r);
         std::vector<journal::RollUp> out;
         for (const auto& [name, rows] : by)
             out.push_back(rollUp(rows, name));
@@ -154,6 +200,27 @@ public:
     }
 
 private:
+    static QString groupName(const runs::Description& d, journal::Grouping grouping)
+    {
+        switch (grouping) {
+        case journal::Grouping::Line:
+            return d.line;
+        case journal::Grouping::Shift:
+            return d.shift;
+        case journal::Grouping::Day:
+            return d.date.toString(Qt::ISODate);
+        case journal::Grouping::Week: {
+            int year = 0;
+            const int week = d.date.weekNumber(&year);
+            return QStringLiteral("%1-W%2").arg(year).arg(week, 2, 10, QChar(u'0'));
+        }
+        case journal::Grouping::Month:
+            return d.date.toString(QStringLiteral("yyyy-MM"));
+        case journal::Grouping::None:
+            break;
+        }
+        return {};
+    }
     void check() const
     {
         if (failing)

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 QObject* journalWindowTests();
+QObject* journalChartTests();
 QObject* dialogTests();
 QObject* mainWindowJournalTests();
 QObject* realJournalTests();
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     return runTestObjects(
-        { journalWindowTests(), dialogTests(), mainWindowJournalTests(), realJournalTests() }, argc, argv);
+        { journalWindowTests(), journalChartTests(), dialogTests(), mainWindowJournalTests(), realJournalTests() },
+        argc, argv);
 }

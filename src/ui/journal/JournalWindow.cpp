@@ -3,6 +3,7 @@
 #include "platform/Message.h"
 #include "ui/Guarded.h"
 #include "ui/journal/DescriptionDialog.h"
+#include "ui/journal/JournalCharts.h"
 #include "ui/journal/RollUpTableModel.h"
 #include "ui/journal/RunTableModel.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -72,7 +74,7 @@ JournalWindow::JournalWindow(journal::Store& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("JournalWindow"));
     setWindowTitle(QStringLiteral("Dziennik przebiegów"));
-    resize(1040, 560);
+    resize(1360, 620);
 
     auto* filters = new QHBoxLayout;
     buildFilters(filters);
@@ -103,9 +105,20 @@ JournalWindow::JournalWindow(journal::Store& store, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buildActions(buttons);
 
+    charts_ = new JournalCharts(store, this);
+    connect(charts_, &JournalCharts::pointActivated, this,
+        [this](const journal::TrendPoint& p) { guarded([this, &p] { selectRunsOf(p); }); });
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("tableAndCharts"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(table_);
+    splitter->addWidget(charts_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(table_, 1);
+    layout->addWidget(splitter, 1);
     layout->addWidget(total_);
     layout->addLayout(buttons);
 
@@ -128,6 +141,10 @@ JournalWindow::JournalWindow(journal::Store& store, QWidget* parent)
             showTotal(filter());
         });
     });
+    charts_->setQuery(filter(), grouping(), runs_->sortOrder());
+    // The period report lists the runs in the table's order.
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+        [this] { charts_->setQuery(filter(), grouping(), runs_->sortOrder()); });
 }
 
 JournalWindow::~JournalWindow() = default;
@@ -249,6 +266,7 @@ void JournalWindow::refresh()
     else
         showGroups(g);
     showTotal(filter());
+    charts_->setQuery(filter(), g, runs_->sortOrder());
     fitColumns();
     updateActions();
 }
@@ -484,6 +502,32 @@ void JournalWindow::undoRemoval()
     lastRemoved_.clear();
     refillLines();
     refresh();
+}
+
+void JournalWindow::selectRunsOf(const journal::TrendPoint& point)
+{
+    std::optional<int> row;
+    if (table_->model() == groups_) {
+        using journal::Grouping;
+        const QString wanted = groups_->grouping() == Grouping::Line ? point.line
+            : groups_->grouping() == Grouping::Shift                 ? point.shift
+                                                                     : point.figures.group;
+        for (int i = 0; i < groups_->rowCount() && !row; ++i)
+            if (groups_->group(i).group == wanted)
+                row = i;
+    } else if (point.runId != 0) {
+        // The run is among the filtered rows; pages come in until it is loaded.
+        row = runs_->rowOf(point.runId);
+        while (!row && runs_->canFetchMore({})) {
+            runs_->fetchMore({});
+            row = runs_->rowOf(point.runId);
+        }
+    }
+    if (!row)
+        return;
+    const QModelIndex index = table_->model()->index(*row, 0);
+    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->scrollTo(index);
 }
 
 } // namespace journalui

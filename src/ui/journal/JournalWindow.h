@@ -13,11 +13,13 @@ class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTableView;
 class QTimer;
 
 namespace journalui {
 
+class JournalCharts;
 class RollUpTableModel;
 class RunTableModel;
 
@@ -53,6 +55,7 @@ public:
     QAction* editAction() const { return edit_; }
     QAction* removeAction() const { return remove_; }
     QAction* undoAction() const { return undo_; }
+    JournalCharts* charts() const { return charts_; }
 
     // The filter as the fields read.
     journal::Filter filter() const;
@@ -63,6 +66,9 @@ public:
     void editCurrent();
     void removeSelected();
     void undoRemoval();
+    // Selects the rows that hold the point's runs: the group row when the table is grouped,
+    // else the run's row, fetching pages until it is loaded.
+    void selectRunsOf(const journal::TrendPoint& point);
 
 Q_SIGNALS:
     void runOpened(const journal::StoredRun& run);
@@ -86,6 +92,7 @@ private:
     RunTableModel* runs_;
     RollUpTableModel* groups_;
     QTableView* table_ = nullptr;
+    JournalCharts* charts_ = nullptr;
     QLabel* total_ = nullptr;
     QCheckBox* fromUsed_ = nullptr;
     QCheckBox* toUsed_ = nullptr;
