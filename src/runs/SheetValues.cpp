@@ -114,6 +114,11 @@ std::optional<std::int64_t> dayOfText(QStringView text)
     return dayOfDate(QDate(*y, *m, *d));
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 bool isHex(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -173,6 +178,34 @@ QString numberText(double value, int decimals)
             out.append(u'0');
     }
     return out;
+}
+
+bool isShortestText(QStringView text, int decimals)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype integer = i;
+    int significant = 0;
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i) {
+        if (significant > 0 || text[i] != u'0')
+            ++significant;
+    }
+    const qsizetype integerDigits = i - integer;
+    // No digits, or a leading zero that the shortest form leaves out.
+    if (integerDigits == 0 || (integerDigits > 1 && text[integer] == u'0'))
+        return false;
+    if (i == text.size())
+        return decimals == 0 && significant <= 15;
+    if (text[i] != u'.')
+        return false;
+    const qsizetype point = i++;
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i) {
+        if (significant > 0 || text[i] != u'0')
+            ++significant;
+    }
+    const qsizetype fraction = i - point - 1;
+    if (i != text.size() || fraction == 0 || fraction < decimals || significant > 15)
+        return false;
+    return fraction == decimals || text.back() != u'0';
 }
 
 std::optional<double> numberOf(QStringView text)

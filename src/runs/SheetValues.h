@@ -20,6 +20,9 @@ enum class SerialKind {
 // The shortest text that reads back to `value`, in plain decimal notation with ".", and
 // with at least `decimals` decimals.
 QString numberText(double value, int decimals = 0);
+// Whether `text` is what numberText writes for the number it reads as, even once stored:
+// a quick test that holds for plain decimals of up to 15 significant digits.
+bool isShortestText(QStringView text, int decimals = 0);
 // The double a number's text stands for, or nothing when it is no plain number.
 std::optional<double> numberOf(QStringView text);
 // The double that a value written with 16 significant digits reads back as: what a value

@@ -86,17 +86,15 @@ QString cannotWrite(const QString& path, lxw_error error)
 // process's locale: a Polish locale would print decimal commas a spreadsheet cannot read.
 class CNumbers {
 public:
-    CNumbers()
-        : c_(newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
-        , previous_(c_ ? uselocale(c_) : locale_t(nullptr))
+    explicit CNumbers(locale_t c)
+        : c_(c)
+        , previous_(c ? uselocale(c) : locale_t(nullptr))
     {
     }
     ~CNumbers()
     {
-        if (c_) {
+        if (c_)
             uselocale(previous_);
-            freelocale(c_);
-        }
     }
     CNumbers(const CNumbers&) = delete;
     CNumbers& operator=(const CNumbers&) = delete;
@@ -106,9 +104,22 @@ private:
     locale_t previous_;
 };
 
+struct CLocale {
+    locale_t value = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    CLocale() = default;
+    ~CLocale()
+    {
+        if (value)
+            freelocale(value);
+    }
+    CLocale(const CLocale&) = delete;
+    CLocale& operator=(const CLocale&) = delete;
+};
+
 } // namespace
 
 struct XlsxWriter::State {
+    CLocale c;
     QString path;
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
@@ -187,7 +198,8 @@ bool XlsxWriter::State::writeText(lxw_col_t column, QStringView text)
 bool XlsxWriter::State::writeNumber(lxw_col_t column, QStringView text, int decimals, lxw_format* format)
 {
     const std::optional<double> value = sheet::numberOf(text);
-    if (!value || sheet::numberText(sheet::asStored(*value), decimals) != text)
+    if (!value
+        || (!sheet::isShortestText(text, decimals) && sheet::numberText(sheet::asStored(*value), decimals) != text))
         return writeText(column, text);
     check(worksheet_write_number(sheet, row, column, *value, format));
     return true;
@@ -211,8 +223,8 @@ bool XlsxWriter::State::writeSerial(lxw_col_t column, QStringView text, SerialKi
 XlsxWriter::XlsxWriter(const QString& path)
     : state_(std::make_unique<State>())
 {
-    const CNumbers c;
     State& s = *state_;
+    const CNumbers c(s.c.value);
     s.path = path;
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
@@ -240,8 +252,8 @@ XlsxWriter::~XlsxWriter()
 
 void XlsxWriter::beginRunsSheet(const QString& name, std::span<const Column* const> columns)
 {
-    const CNumbers c;
     State& s = *state_;
+    const CNumbers c(s.c.value);
     s.beginSheet(name);
     s.runColumns.assign(columns.begin(), columns.end());
     s.runStored.clear();
@@ -258,8 +270,8 @@ void XlsxWriter::beginRunsSheet(const QString& name, std::span<const Column* con
 
 void XlsxWriter::addRun(const Run& run)
 {
-    const CNumbers c;
     State& s = *state_;
+    const CNumbers c(s.c.value);
     ++s.row;
     const NumberStyle style { u'.' };
     QString text;
@@ -297,8 +309,8 @@ void XlsxWriter::addRun(const Run& run)
 
 void XlsxWriter::beginSheet(const QString& name, std::span<const SheetColumn> columns)
 {
-    const CNumbers c;
     State& s = *state_;
+    const CNumbers c(s.c.value);
     s.beginSheet(name);
     s.runColumns.clear();
     s.columns.assign(columns.begin(), columns.end());
@@ -311,8 +323,8 @@ void XlsxWriter::beginSheet(const QString& name, std::span<const SheetColumn> co
 
 void XlsxWriter::addRow(std::span<const SheetCell> cells)
 {
-    const CNumbers c;
     State& s = *state_;
+    const CNumbers c(s.c.value);
     ++s.row;
     for (lxw_col_t i = 0; i < cells.size() && i < s.columns.size(); ++i) {
         const SheetCell& cell = cells[i];
@@ -361,8 +373,8 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
 
 void XlsxWriter::close()
 {
-    const CNumbers c;
     State& s = *state_;
+    const CNumbers c(s.c.value);
     if (!s.workbook)
         return;
     lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
