@@ -221,6 +221,28 @@ const Relationship* relationshipOfType(const QHash<QString, Relationship>& rels,
     return nullptr;
 }
 
+// What a cell's `t` attribute says its value is.
+enum class ValueType {
+    Number,
+    Shared, // an index into the shared strings
+    Inline, // a text of its own, or a formula's text
+    Boolean,
+    Other, // an error such as #N/A, or a date as ISO 8601 text
+};
+
+ValueType valueTypeOf(QStringView t)
+{
+    if (t.isEmpty() || t == QLatin1String("n"))
+        return ValueType::Number;
+    if (t == QLatin1String("s"))
+        return ValueType::Shared;
+    if (t == QLatin1String("inlineStr") || t == QLatin1String("str"))
+        return ValueType::Inline;
+    if (t == QLatin1String("b"))
+        return ValueType::Boolean;
+    return ValueType::Other;
+}
+
 qsizetype columnOfReference(QStringView reference)
 {
     qsizetype column = 0;
@@ -249,7 +271,7 @@ struct XlsxReader::State {
     QString openWorkbook(const QString& path);
     QString readSharedStrings(const QString& part);
     QString readStyles(const QString& part);
-    QString cellText(const QString& type, const QString& value, qsizetype style, QString& problem) const;
+    QString cellText(ValueType type, const QString& value, qsizetype style, QString& problem) const;
 };
 
 QString XlsxReader::State::openWorkbook(const QString& path)
@@ -357,21 +379,27 @@ QString XlsxReader::State::readStyles(const QString& part)
     return xml.problem(part);
 }
 
-QString XlsxReader::State::cellText(const QString& type, const QString& value, qsizetype style, QString& problem) const
+QString XlsxReader::State::cellText(ValueType type, const QString& value, qsizetype style, QString& problem) const
 {
-    if (type == QLatin1String("s")) {
+    switch (type) {
+    case ValueType::Shared: {
         bool ok = false;
         const qulonglong index = value.trimmed().toULongLong(&ok);
         if (ok && index < sharedStrings.size())
             return sharedStrings[index];
-        problem = QStringLiteral("odwołanie do nieistniejącego tekstu (%1)").arg(value);
+        problem = QStringLiteral("odwołanie do nieistniejącego tekstu (%1)").arg(value.left(20));
         return {};
     }
-    if (type == QLatin1String("inlineStr") || type == QLatin1String("str"))
+    case ValueType::Inline:
         return sheet::unescapedText(value);
-    if (type == QLatin1String("b"))
+    case ValueType::Boolean:
         return value.trimmed() == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
-    if (type == QLatin1String("e") || type == QLatin1String("d") || value.isEmpty())
+    case ValueType::Other:
+        return value;
+    case ValueType::Number:
+        break;
+    }
+    if (value.isEmpty())
         return value;
     const std::optional<double> number = sheet::numberOf(value.trimmed());
     if (!number)
@@ -428,10 +456,12 @@ bool XlsxReader::next(std::vector<QString>& cells, QString& problem)
             break;
         if (!xml.isStart(QLatin1StringView("c")))
             continue;
-        const QString reference = xml.attribute(QLatin1StringView("r"));
+        const QXmlStreamAttributes attributes = xml.xml().attributes();
+        const QStringView reference = attributes.value(QLatin1StringView("r"));
         column = reference.isEmpty() ? column + 1 : columnOfReference(reference);
-        const QString type = xml.attribute(QLatin1StringView("t"));
-        const qsizetype style = xml.attribute(QLatin1StringView("s")).toInt();
+        const QString beyond = column > largestColumn ? reference.left(20).toString() : QString();
+        const ValueType type = valueTypeOf(attributes.value(QLatin1StringView("t")));
+        const qsizetype style = attributes.value(QLatin1StringView("s")).toInt();
         QString value;
         while (!xml.done()) {
             xml.next();
@@ -443,7 +473,7 @@ bool XlsxReader::next(std::vector<QString>& cells, QString& problem)
                 xml.skip();
         }
         if (column < 1 || column > largestColumn) {
-            problem = QStringLiteral("komórka %1 poza kolumnami arkusza (A–XFD)").arg(reference.left(20));
+            problem = QStringLiteral("komórka %1 poza kolumnami arkusza (A–XFD)").arg(beyond);
             continue;
         }
         if (qsizetype(cells.size()) < column)
