@@ -3,12 +3,18 @@
 #include "runs/Xlsx.h"
 #include "ui/Unit1Layout.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <locale.h>
 
 namespace runs {
@@ -121,6 +127,7 @@ struct CLocale {
 struct XlsxWriter::State {
     CLocale c;
     QString path;
+    QString partPath; // written first, renamed to `path` when complete
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     lxw_row_t row = 0;
@@ -226,9 +233,14 @@ XlsxWriter::XlsxWriter(const QString& path)
     State& s = *state_;
     const CNumbers c(s.c.value);
     s.path = path;
+    // Written beside the file and renamed over it once complete, so that an export that
+    // fails leaves the file it would have replaced as it was.
+    const QFileInfo info(path);
+    s.partPath = info.dir().filePath(
+        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
-    s.workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    s.workbook = workbook_new_opt(QFile::encodeName(s.partPath).constData(), &options);
     if (!s.workbook)
         throw platform::Error(cannotWrite(path, LXW_ERROR_MEMORY_MALLOC_FAILED));
     s.header = s.format(nullptr, true);
@@ -246,8 +258,10 @@ XlsxWriter::XlsxWriter(const QString& path)
 
 XlsxWriter::~XlsxWriter()
 {
-    if (state_->workbook)
+    if (state_->workbook) {
         lxw_workbook_free(state_->workbook);
+        QFile::remove(state_->partPath);
+    }
 }
 
 void XlsxWriter::beginRunsSheet(const QString& name, std::span<const Column* const> columns)
@@ -378,8 +392,15 @@ void XlsxWriter::close()
     if (!s.workbook)
         return;
     lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
-    if (const lxw_error e = workbook_close(workbook); e != LXW_NO_ERROR)
+    if (const lxw_error e = workbook_close(workbook); e != LXW_NO_ERROR) {
+        QFile::remove(s.partPath);
         throw platform::Error(cannotWrite(s.path, e));
+    }
+    if (std::rename(QFile::encodeName(s.partPath).constData(), QFile::encodeName(s.path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(s.partPath);
+        throw platform::Error(QStringLiteral("Nie można zapisać skoroszytu %1: %2").arg(s.path, reason));
+    }
 }
 
 } // namespace runs

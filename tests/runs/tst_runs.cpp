@@ -295,7 +295,13 @@ void TestRuns::tooLongTextFails()
     QCOMPARE(readAll(fits, problem).at(1).at(5), run.description.note);
 
     run.description.note += u'b';
-    const QString path = dir_.filePath(QStringLiteral("long.xlsx"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.xlsx"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier export");
+    }
     try {
         writeRuns(path, { run });
         QFAIL("a text beyond a cell's limit was written");
@@ -305,7 +311,15 @@ void TestRuns::tooLongTextFails()
         for (const QString& part : parts)
             QVERIFY2(e.message().contains(part), qPrintable(e.message()));
     }
-    QVERIFY(!QFile::exists(path));
+    // The earlier file stays as it was, and nothing else is left behind.
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an earlier export"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "long.xlsx" });
+
+    XlsxWriter nowhere(folder.filePath(QStringLiteral("no such folder/runs.xlsx")));
+    nowhere.beginRunsSheet(QStringLiteral("Przebiegi"), allColumns());
+    QVERIFY_THROWS_EXCEPTION(platform::Error, nowhere.close());
 }
 
 void TestRuns::typedSheet()
