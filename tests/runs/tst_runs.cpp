@@ -149,6 +149,15 @@ QString pythonProgram()
     return QFile::exists(system) ? system : QStringLiteral("python3");
 }
 
+// The problem or the first difference of the runs written to `path` and read back.
+QString roundTrip(const std::vector<Run>& runs, const QString& path)
+{
+    writeRuns(path, runs);
+    QString problem;
+    const auto rows = readAll(path, problem);
+    return problem.isEmpty() ? mismatch(rows, runs) : problem;
+}
+
 // Runs a Python program with `argument`; its standard output.
 QByteArray python(const QString& program, const QString& argument, QByteArray* errors = nullptr)
 {
@@ -222,12 +231,7 @@ private:
 
 void TestRuns::roundTripIsTextIdentical()
 {
-    const std::vector<Run> runs = generatedRuns(400);
-    const QString path = writeRuns(dir_.filePath(QStringLiteral("runs.xlsx")), runs);
-    QString problem;
-    const auto rows = readAll(path, problem);
-    QCOMPARE(problem, QString());
-    QCOMPARE(mismatch(rows, runs), QString());
+    QCOMPARE(roundTrip(generatedRuns(400), dir_.filePath(QStringLiteral("runs.xlsx"))), QString());
 }
 
 void TestRuns::otherReadersOpenIt()
@@ -394,12 +398,7 @@ void TestRuns::decimalCommaLocale()
     std::snprintf(printed, sizeof printed, "%.2f", 1.5);
     QCOMPARE(QByteArray(printed), QByteArray("1,50"));
 
-    const std::vector<Run> runs = generatedRuns(20);
-    const QString path = writeRuns(dir_.filePath(QStringLiteral("pl.xlsx")), runs);
-    QString problem;
-    const auto rows = readAll(path, problem);
-    QCOMPARE(problem, QString());
-    QCOMPARE(mismatch(rows, runs), QString());
+    QCOMPARE(roundTrip(generatedRuns(20), dir_.filePath(QStringLiteral("pl.xlsx"))), QString());
 }
 
 void TestRuns::foreignWorkbook_data()
