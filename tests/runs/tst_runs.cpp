@@ -491,6 +491,10 @@ void TestRuns::damagedFiles_data()
                                                  << "poza kolumnami";
     QTest::newRow("missing shared string") << "shared"
                                            << "nieistniejącego tekstu";
+    QTest::newRow("sheet declared beyond the bound") << "huge"
+                                                     << "za duża";
+    QTest::newRow("sheet longer than declared") << "longer"
+                                                << "uszkodzony";
 }
 
 void TestRuns::damagedFiles()
@@ -530,6 +534,19 @@ void TestRuns::damagedFiles()
     else if (damage == u"shared")
         sheetWith("<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>4</v></c></row></sheetData></worksheet>");
     else {
+        if (damage == u"huge" || damage == u"longer") {
+            // The sheet's uncompressed size in its entry of the ZIP directory.
+            const QByteArray name = "xl/worksheets/sheet1.xml";
+            qsizetype entry = -1;
+            for (qsizetype at = bytes.indexOf(name); at >= 46 && entry < 0; at = bytes.indexOf(name, at + 1)) {
+                if (bytes.mid(at - 46, 4) == "PK\x01\x02")
+                    entry = at - 46;
+            }
+            QVERIFY(entry > 0);
+            const quint32 size = damage == u"huge" ? 0xF0000000u : 100u;
+            for (int i = 0; i < 4; ++i)
+                bytes[entry + 24 + i] = char(size >> (8 * i));
+        }
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
