@@ -165,6 +165,12 @@ struct XlsxWriter::State {
             throw platform::Error(cannotWrite(path, error));
     }
     void beginSheet(const QString& name);
+    // A row goes only into a sheet begun and not yet closed.
+    void requireSheet() const
+    {
+        if (!workbook || !sheet)
+            throw platform::Error(cannotWrite(path, LXW_ERROR_NULL_PARAMETER_IGNORED));
+    }
     // Writes a text as a string, never as a formula; false when it is too long for a cell.
     bool writeText(lxw_col_t column, QStringView text);
     // Writes `text` as the number it reads as when that number gives the same text back,
@@ -286,6 +292,7 @@ void XlsxWriter::addRun(const Run& run)
 {
     State& s = *state_;
     const CNumbers c(s.c.value);
+    s.requireSheet();
     ++s.row;
     const NumberStyle style { u'.' };
     QString text;
@@ -339,6 +346,7 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
 {
     State& s = *state_;
     const CNumbers c(s.c.value);
+    s.requireSheet();
     ++s.row;
     for (lxw_col_t i = 0; i < cells.size() && i < s.columns.size(); ++i) {
         const SheetCell& cell = cells[i];
@@ -391,6 +399,7 @@ void XlsxWriter::close()
     const CNumbers c(s.c.value);
     if (!s.workbook)
         return;
+    s.sheet = nullptr;
     lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
     if (const lxw_error e = workbook_close(workbook); e != LXW_NO_ERROR) {
         QFile::remove(s.partPath);
