@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -95,13 +96,23 @@ static void BM_exportXlsx(benchmark::State& state)
 {
     const std::vector<const runs::Column*> columns = allColumns();
     const QString path = scratch().filePath(QStringLiteral("runs.xlsx"));
+    // The processor time of adding the rows (cell texts and the sheet's XML) apart from that
+    // of closing (the XML deflated into the ZIP archive).
+    double rowsSeconds = 0;
+    double closeSeconds = 0;
     for (auto _ : state) {
+        const std::clock_t start = std::clock();
         runs::XlsxWriter writer(path);
         writer.beginRunsSheet(QStringLiteral("Przebiegi"), columns);
         for (const runs::Run& run : journalRuns())
             writer.addRun(run);
+        const std::clock_t rowsDone = std::clock();
         writer.close();
+        rowsSeconds += double(rowsDone - start) / CLOCKS_PER_SEC;
+        closeSeconds += double(std::clock() - rowsDone) / CLOCKS_PER_SEC;
     }
+    state.counters["rows_cpu_s"] = rowsSeconds / double(state.iterations());
+    state.counters["close_cpu_s"] = closeSeconds / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * runCount);
     state.counters["MB"] = double(QFile(path).size()) / 1e6;
 }

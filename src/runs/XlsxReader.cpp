@@ -14,6 +14,8 @@ namespace {
 // What a hostile workbook may make the reader inflate and hold.
 constexpr std::uint64_t largestSheet = std::uint64_t(2) << 30;
 constexpr std::uint64_t largestSharedStrings = std::uint64_t(256) << 20;
+// Many short texts cost more in memory than in the file.
+constexpr std::uint64_t largestSharedStringsHeld = std::uint64_t(512) << 20;
 constexpr std::uint64_t largestPart = std::uint64_t(64) << 20;
 // The columns a spreadsheet has: A to XFD.
 constexpr qsizetype largestColumn = 16384;
@@ -336,6 +338,7 @@ QString XlsxReader::State::readSharedStrings(const QString& part)
         return problem;
     XmlPart xml(std::move(reader));
     QString text;
+    std::uint64_t held = 0;
     while (!xml.done()) {
         xml.next();
         if (xml.isStart(QLatin1StringView("si")))
@@ -344,8 +347,13 @@ QString XlsxReader::State::readSharedStrings(const QString& part)
             text.append(xml.text());
         else if (xml.isStart(QLatin1StringView("rPh")))
             xml.skip();
-        else if (xml.isEnd(QLatin1StringView("si")))
+        else if (xml.isEnd(QLatin1StringView("si"))) {
             sharedStrings.push_back(sheet::unescapedText(text));
+            held += sizeof(QString) + (text.isEmpty() ? 0 : 32 + 2 * std::uint64_t(text.size()));
+            if (held > largestSharedStringsHeld)
+                return QStringLiteral("skoroszyt ma za dużo wspólnych tekstów (ponad %1 MiB w pamięci)")
+                    .arg(largestSharedStringsHeld >> 20);
+        }
     }
     return xml.problem(part);
 }
