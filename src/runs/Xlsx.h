@@ -72,7 +72,10 @@ private:
 // Reads the first sheet of a workbook row by row. Each cell comes as the text a CSV cell
 // with "." as the decimal separator would hold: numbers in their shortest form, date cells
 // as YYYY-MM-DD, time-of-day cells as HH:MM, date-and-time cells in ISO 8601, duration
-// cells as HH:MM:SS, texts as written; an empty cell as an empty text.
+// cells as HH:MM:SS, texts as written; an empty cell as an empty text. A number whose format
+// shows a fixed number of decimals ("0.00") keeps at least those decimals, a time of day
+// with seconds gives HH:MM:SS, a date and time formatted as UTC ends in "Z", and a boolean
+// gives 1 or 0: so what the writer stores reads back as the identical text.
 class XlsxReader {
 public:
     XlsxReader();
