@@ -332,7 +332,10 @@ QLabel* TForm1::label(const char* name) const
 
 bool TForm1::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // The first results are worked out as the window is first shown, before its first paint,
+    // so that its first frame shows them rather than the placeholders; a window manager that
+    // does not activate new windows makes no difference. Activation then finds them done.
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate)
         guarded([this] { FormActivate(); });
     return QWidget::event(e);
 }

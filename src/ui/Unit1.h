@@ -99,6 +99,8 @@ public:
     // Edits a minute field through the time dialog.
     void TimeToSpin(platform::TSpinEdit* s);
 
+    // Whether the first results have been worked out: when the window was first shown or
+    // activated, whichever came first.
     bool isFirstActivationDone() const { return first; }
 
     // The inputs of the last recalculation that ran to its end; none while a field is

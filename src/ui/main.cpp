@@ -91,11 +91,21 @@ private:
 // Reading the system's font configuration takes several milliseconds before the first
 // text can be laid out. A thread of its own reads it while the application connects to the
 // window system; fontconfig is thread-safe, and Qt then finds the configuration loaded.
+// The first font lookup must wait for the thread: fontconfig does not make a second caller
+// wait for a load under way, it loads the whole configuration again, and on a busy machine
+// the window's thread would do all of that work itself.
 class FontConfigurationPreload {
 public:
     FontConfigurationPreload()
         : thread_([] { FcInit(); })
     {
+    }
+
+    // Returns once the configuration is loaded.
+    void wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
     }
 
 private:
@@ -114,11 +124,13 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const FontConfigurationPreload fonts;
+    FontConfigurationPreload fonts;
     std::optional<DisplayConnectionGuard> connecting(std::in_place);
     platform::TApplication app(argc, argv);
     connecting.reset();
     platform::setMessageHandler(platform::ShowMessageBox);
+
+    fonts.wait(); // the window's first label looks its font up
 
     TForm1 form; // sized to its client area by its constructor
     // Centred on the screen when shown.

@@ -232,14 +232,27 @@ void TestMarkup::keptShapesPaintAsTheText_data()
     QTest::newRow("indents and lines, larger") << u"Czas:<ind=\"150\">07:10:00<br><b>MTTR:</b> 00:23:00"_qs << 15;
     // A text layout would break the run at the separators; the text is drawn as it stands.
     QTest::newRow("line and paragraph separators in a run") << u"Zmiana\u2028A\u2029B koniec"_qs << 12;
+    QTest::newRow("spaces at the ends of runs")
+        << u"Artykuł  <a href=\"u\"> Wskaźnik OEE - Teoria i praktyka </a>  <b> </b>"_qs << 15;
+    // Font metrics measure a text only up to this separator.
+    QTest::newRow("a length variant separator") << u"Skrót\u009Cdłuższy wariant"_qs << 12;
 }
 
-// Runs shaped once at layout paint the same pixels as runs shaped at each paint.
+// Runs shaped once at layout take the widths that font metrics give and paint the same
+// pixels as runs shaped at each paint.
 void TestMarkup::keptShapesPaintAsTheText()
 {
     QFETCH(QString, markup);
     QFETCH(int, pixels);
     Options options { arial(pixels), Qt::black, Qt::blue, 2 };
+    const Layout measured = layOut(markup, options);
+    options.keepShapes = true;
+    const Layout shaped = layOut(markup, options);
+    QCOMPARE(shaped.size, measured.size);
+    QCOMPARE(shaped.fragments.size(), measured.fragments.size());
+    for (size_t i = 0; i < measured.fragments.size(); ++i)
+        QCOMPARE(shaped.fragments[i].rect, measured.fragments[i].rect);
+    options.keepShapes = false;
     const auto painted = [&markup](const Options& o) {
         QImage image(420, 60, QImage::Format_RGB32);
         image.fill(Qt::white);

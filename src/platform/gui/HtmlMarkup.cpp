@@ -415,6 +415,16 @@ std::shared_ptr<const QTextLayout> shape(const QString& text, const QFont& font)
     return shaped;
 }
 
+// The advance of a run shaped by shape(), as QFontMetrics::horizontalAdvance gives it, so
+// that a run kept for drawing is not shaped a second time to be measured. Font metrics end
+// a text at U+009C (the separator of a string's length variants); such a text is measured.
+int shapedAdvance(const QTextLayout& shaped, const QString& text)
+{
+    if (text.contains(QChar(0x9C)))
+        return QFontMetrics(shaped.font()).horizontalAdvance(text);
+    return qRound(shaped.lineAt(0).horizontalAdvance());
+}
+
 } // namespace
 
 Layout layOut(const std::vector<Item>& items, const Options& options, const Layout* previous)
@@ -440,10 +450,12 @@ Layout layOut(const std::vector<Item>& items, const Options& options, const Layo
             if (!item.href.isEmpty())
                 font.setUnderline(true);
             const Fragment* measured = known.of(item.text, font);
-            const int advance = measured ? measured->rect.width() : QFontMetrics(font).horizontalAdvance(item.text);
             std::shared_ptr<const QTextLayout> shaped;
             if (options.keepShapes)
                 shaped = measured && measured->shaped ? measured->shaped : shape(item.text, font);
+            const int advance = measured ? measured->rect.width()
+                : shaped                 ? shapedAdvance(*shaped, item.text)
+                                         : QFontMetrics(font).horizontalAdvance(item.text);
             const QColor color = item.color.isValid() ? item.color
                 : item.href.isEmpty()                 ? options.textColor
                                                       : options.linkColor;
