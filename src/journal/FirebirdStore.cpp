@@ -170,18 +170,7 @@ runs::Run prepared(const runs::Run& run)
     return out;
 }
 
-// Sums of the aggregate columns, read from `first` on, into a roll-up.
-const QString sums = QStringLiteral("MIN(RUN_DATE), COUNT(*), SUM(CAST(ORDERED_SECONDS AS BIGINT)), "
-                                    "SUM(CAST(OPERATING_SECONDS AS BIGINT)), SUM(CAST(AVAILABLE_SECONDS AS BIGINT)), "
-                                    "SUM(CAST(UTILISED_SECONDS AS BIGINT)), SUM(CAST(QUANTITY AS BIGINT)), "
-                                    "SUM(CAST(REJECTS AS BIGINT))");
-
-// The table a roll-up reads: the narrow figures, unless the filter searches the texts.
-QString summed(const Filter& f)
-{
-    return f.text.isEmpty() ? QStringLiteral("RUN_FIGURES") : QStringLiteral("RUNS");
-}
-
+// The roll-up of the sums read from `first` on: MIN(RUN_DATE), then the rollUpFigures.
 RollUp rollUpOf(const QSqlQuery& q, int first)
 {
     RollUp r;
@@ -603,10 +592,11 @@ RollUp FirebirdStore::total(const Filter& filter)
 {
     RollUp out;
     formPercentages(out);
-    const Where w = whereOf(filter);
+    const Source source(filter);
+    const QString sql = QStringLiteral("SELECT MIN(RUN_DATE), %1%2")
+                            .arg(dayFigures::sums(rollUpFigures, source.ofRuns), source.from());
     read(QStringLiteral("Nie udało się podsumować przebiegów"), [&](Session& s) {
-        const auto q
-            = s.exec(QStringLiteral("SELECT ") + sums + QStringLiteral(" FROM ") + summed(filter) + w.sql(), w.params);
+        const auto q = s.exec(sql, source.where.params);
         if (nextRow(*q))
             out = rollUpOf(*q, 0);
     });
@@ -714,12 +704,12 @@ std::vector<RollUp> FirebirdStore::groups(const Filter& filter, Grouping groupin
     if (grouping == Grouping::None)
         return { total(filter) };
     std::vector<RollUp> out;
-    const Where w = whereOf(filter);
-    const QString key = groupExpression(grouping);
+    const Source source(filter);
     const QString sql
-        = QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY 1 ORDER BY 1").arg(key, sums, summed(filter), w.sql());
+        = QStringLiteral("SELECT %1, MIN(RUN_DATE), %2%3 GROUP BY 1 ORDER BY 1")
+              .arg(groupExpression(grouping), dayFigures::sums(rollUpFigures, source.ofRuns), source.from());
     read(QStringLiteral("Nie udało się podsumować przebiegów"), [&](Session& s) {
-        const auto q = s.exec(sql, w.params);
+        const auto q = s.exec(sql, source.where.params);
         while (nextRow(*q)) {
             RollUp r = rollUpOf(*q, 1);
             r.group = groupName(grouping, q->value(0));
@@ -791,7 +781,7 @@ QStringList FirebirdStore::lines()
     QStringList out;
     read(QStringLiteral("Nie udało się odczytać linii z dziennika"), [&](Session& s) {
         // The narrow figures hold every run's line and read in a fraction of the runs' time.
-        const auto q = s.exec(QStringLiteral("SELECT DISTINCT LINE_NAME FROM RUN_FIGURES ORDER BY 1"));
+        const auto q = s.exec(QStringLiteral("SELECT DISTINCT LINE_NAME FROM DAY_FIGURES ORDER BY 1"));
         while (nextRow(*q))
             out << q->value(0).toString();
     });
