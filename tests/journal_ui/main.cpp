@@ -6,10 +6,12 @@ QObject* journalWindowTests();
 QObject* dialogTests();
 QObject* mainWindowJournalTests();
 QObject* realJournalTests();
+QObject* exchangeDialogTests();
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     return runTestObjects(
-        { journalWindowTests(), dialogTests(), mainWindowJournalTests(), realJournalTests() }, argc, argv);
+        { journalWindowTests(), dialogTests(), mainWindowJournalTests(), realJournalTests(), exchangeDialogTests() },
+        argc, argv);
 }

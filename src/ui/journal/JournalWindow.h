@@ -18,6 +18,7 @@ class QTimer;
 
 namespace journalui {
 
+class ExchangeActions;
 class RollUpTableModel;
 class RunTableModel;
 
@@ -53,6 +54,7 @@ public:
     QAction* editAction() const { return edit_; }
     QAction* removeAction() const { return remove_; }
     QAction* undoAction() const { return undo_; }
+    ExchangeActions* exchange() const { return exchange_; }
 
     // The filter as the fields read.
     journal::Filter filter() const;
@@ -70,6 +72,7 @@ Q_SIGNALS:
 private:
     void buildFilters(QHBoxLayout* row);
     void buildActions(QHBoxLayout* row);
+    void addExchange(QHBoxLayout* row);
     journal::Grouping grouping() const;
     void showRuns();
     void showGroups(journal::Grouping grouping);
@@ -100,6 +103,7 @@ private:
     QAction* edit_ = nullptr;
     QAction* remove_ = nullptr;
     QAction* undo_ = nullptr;
+    ExchangeActions* exchange_ = nullptr;
     std::vector<journal::StoredRun> lastRemoved_;
 };
 
