@@ -1,6 +1,8 @@
 // The journal on the embedded engine: saving one run, and a generated journal of 1,000,000
 // runs as the journal window uses it. Wall times: the engine's work includes writing pages.
 #include "journal/Columns.h"
+#include "journal/Export.h"
+#include "journal/Import.h"
 #include "journal/Session.h"
 #include "journal/Store.h"
 #include "platform/db/FIBDatabase.h"
@@ -230,6 +232,66 @@ void BM_openRun(benchmark::State& state)
         benchmark::DoNotOptimize(store.load(std::uniform_int_distribution<int>(1, templateRuns * copies)(g)));
 }
 BENCHMARK(BM_openRun)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 100 days of the million-run journal: 100,000 runs.
+journal::Filter hundredThousand()
+{
+    journal::Filter f;
+    f.from = QDate(2024, 1, 1);
+    f.to = QDate(2024, 4, 9);
+    return f;
+}
+
+// The export of 100,000 runs to a workbook: the runs sheet and the roll-up by day.
+void BM_exportXlsx(benchmark::State& state)
+{
+    journal::Store& store = million();
+    journal::ExportOptions options;
+    options.filter = hundredThousand();
+    options.grouping = journal::Grouping::Day;
+    options.format = journal::FileFormat::Xlsx;
+    const QString path = benchFolder() + QStringLiteral("/export.xlsx");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::exportRuns(store, path, options));
+    state.counters["runs"] = static_cast<double>(journal::exportRuns(store, path, options));
+}
+BENCHMARK(BM_exportXlsx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_exportCsv(benchmark::State& state)
+{
+    journal::Store& store = million();
+    journal::ExportOptions options;
+    options.filter = hundredThousand();
+    const QString path = benchFolder() + QStringLiteral("/export.csv");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::exportRuns(store, path, options));
+}
+BENCHMARK(BM_exportCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The import of 100,000 CSV lines (the export above) into a journal of one run: read,
+// checked, computed again and stored as one transaction.
+void BM_importCsv(benchmark::State& state)
+{
+    const QString csv = benchFolder() + QStringLiteral("/import.csv");
+    if (!QFile::exists(csv)) {
+        journal::ExportOptions options;
+        options.filter = hundredThousand();
+        journal::exportRuns(million(), csv, options);
+    }
+    const journal::Connection where = at(QStringLiteral("import.fdb"));
+    std::int64_t stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(where.database);
+        auto store = journal::Store::open(where, true);
+        std::mt19937 g(1);
+        store->save(randomRun(g, 0)); // creates the file
+        state.ResumeTiming();
+        stored = journal::importRuns(*store, csv, {}).stored;
+    }
+    state.counters["runs"] = static_cast<double>(stored);
+}
+BENCHMARK(BM_importCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
