@@ -1,0 +1,87 @@
+// The readers of runs as text on arbitrary files: CSV records split into cells that,
+// written again, split into the same cells, and JSON Lines objects that read back the same
+// once written again.
+#include "FuzzText.h"
+#include "runs/Csv.h"
+#include "runs/JsonLines.h"
+#include "runs/LineReader.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void checkCsv(const QString& record, QChar separator)
+{
+    runs::CsvCells cells;
+    const QString reason = cells.split(record, separator);
+    if (!reason.isEmpty()) {
+        FUZZ_CHECK(cells.size() == 0);
+        return;
+    }
+    FUZZ_CHECK(cells.size() >= 1);
+    runs::CsvFormat format;
+    format.separator = separator;
+    QString again;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            again.append(separator);
+        runs::appendCsvCell(again, cells.at(i), runs::CellKind::Text, format);
+    }
+    runs::CsvCells reread;
+    FUZZ_CHECK(reread.split(again, separator).isEmpty());
+    FUZZ_CHECK(reread.size() == cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        FUZZ_CHECK(reread.at(i) == cells.at(i));
+}
+
+void checkJson(const QString& line)
+{
+    std::vector<runs::JsonMember> members;
+    if (!runs::readJsonObject(line, members).isEmpty())
+        return;
+    QString again = QStringLiteral("{");
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i > 0)
+            again.append(u',');
+        runs::appendJsonString(again, members[i].key);
+        again.append(u':');
+        runs::appendJsonValue(again, members[i]);
+    }
+    again.append(u'}');
+    std::vector<runs::JsonMember> reread;
+    FUZZ_CHECK(runs::readJsonObject(again, reread).isEmpty());
+    FUZZ_CHECK(reread.size() == members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        FUZZ_CHECK(reread[i].key == members[i].key);
+        FUZZ_CHECK(reread[i].type == members[i].type);
+        FUZZ_CHECK(reread[i].text == members[i].text);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::rewind(file);
+    runs::LineReader lines(file, 4096);
+    runs::CsvRecordReader records(lines);
+    QString record;
+    QString problem;
+    bool first = true;
+    while (records.next(record, problem)) {
+        FUZZ_CHECK(records.firstLine() >= 1);
+        if (first)
+            checkCsv(record, runs::separatorOfHeader(record));
+        first = false;
+        checkCsv(record, u',');
+        checkCsv(record, u';');
+        checkJson(record);
+    }
+    std::fclose(file);
+    return 0;
+}
