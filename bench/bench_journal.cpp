@@ -274,9 +274,21 @@ void BM_importCsv(benchmark::State& state)
 {
     const QString csv = benchFolder() + QStringLiteral("/import.csv");
     if (!QFile::exists(csv)) {
-        journal::ExportOptions options;
-        options.filter = hundredThousand();
-        journal::exportRuns(million(), csv, options);
+        // Runs the window can hold: its changeover list has three entries.
+        const journal::Connection source = at(QStringLiteral("import-source.fdb"));
+        QFile::remove(source.database);
+        const auto store = journal::Store::open(source, true);
+        std::mt19937 g(2);
+        int index = 0;
+        store->saveEach([&](runs::Run& run) {
+            if (index == 100000)
+                return false;
+            run = randomRun(g, index++);
+            run.inputs.changeoverMode %= 3;
+            run.results = runs::compute(run.inputs);
+            return true;
+        });
+        journal::exportRuns(*store, csv, {});
     }
     const journal::Connection where = at(QStringLiteral("import.fdb"));
     std::int64_t stored = 0;

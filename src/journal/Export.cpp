@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "runs/Columns.h"
 #include "runs/Csv.h"
+#include "runs/Xlsx.h"
 
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -108,6 +109,76 @@ std::int64_t exportCsv(Store& store, const QString& path, const ExportOptions& o
     return count;
 }
 
+QString groupHeader(Grouping g)
+{
+    switch (g) {
+    case Grouping::Line:
+        return QStringLiteral("Linia");
+    case Grouping::Shift:
+        return QStringLiteral("Zmiana");
+    case Grouping::Day:
+        return QStringLiteral("Dzień");
+    case Grouping::Week:
+        return QStringLiteral("Tydzień");
+    case Grouping::Month:
+        return QStringLiteral("Miesiąc");
+    case Grouping::None:
+        break;
+    }
+    return QStringLiteral("Przebiegi");
+}
+
+std::vector<runs::SheetColumn> rollUpColumns(Grouping g)
+{
+    using T = runs::SheetCellType;
+    return { { groupHeader(g), T::Text, 16 }, { QStringLiteral("Liczba przebiegów"), T::Integer, 10 },
+        { QStringLiteral("OEE"), T::Percent, 9 }, { QStringLiteral("Dostępność"), T::Percent, 11 },
+        { QStringLiteral("Wykorzystanie"), T::Percent, 13 }, { QStringLiteral("Jakość"), T::Percent, 9 },
+        { QStringLiteral("Czas zlecony"), T::Duration, 13 }, { QStringLiteral("Czas operacyjny"), T::Duration, 15 },
+        { QStringLiteral("Czas dostępny"), T::Duration, 13 },
+        { QStringLiteral("Efektywny czas pracy"), T::Duration, 19 },
+        { QStringLiteral("Wyprodukowano"), T::Integer, 13 }, { QStringLiteral("Braki"), T::Integer, 9 } };
+}
+
+std::vector<runs::SheetCell> rollUpRow(const RollUp& r, const QString& label)
+{
+    const auto number = [](double v) {
+        runs::SheetCell c;
+        c.number = v;
+        return c;
+    };
+    const auto duration = [](std::int64_t s) {
+        runs::SheetCell c;
+        c.seconds = s;
+        return c;
+    };
+    runs::SheetCell name;
+    name.text = label;
+    return { name, number(static_cast<double>(r.runs)), number(r.oeePercent), number(r.availabilityPercent),
+        number(r.utilisationPercent), number(r.qualityPercent), duration(r.orderedSeconds),
+        duration(r.operatingSeconds), duration(r.availableSeconds), duration(r.workingSeconds),
+        number(static_cast<double>(r.produced)), number(static_cast<double>(r.rejects)) };
+}
+
+std::int64_t exportXlsx(Store& store, const QString& path, const ExportOptions& options)
+{
+    runs::XlsxWriter writer(path);
+    std::vector<const runs::Column*> all;
+    for (const runs::Column& column : runs::columns())
+        all.push_back(&column);
+    writer.beginRunsSheet(QStringLiteral("Przebiegi"), all);
+    const std::int64_t count = forEachRun(store, options.filter, [&](const runs::Run& run) { writer.addRun(run); });
+    const std::vector<runs::SheetColumn> columns = rollUpColumns(options.grouping);
+    writer.beginSheet(QStringLiteral("Podsumowanie"), columns);
+    if (options.grouping != Grouping::None) {
+        for (const RollUp& group : store.groups(options.filter, options.grouping))
+            writer.addRow(rollUpRow(group, group.group));
+    }
+    writer.addRow(rollUpRow(store.total(options.filter), QStringLiteral("Razem")));
+    writer.close();
+    return count;
+}
+
 } // namespace
 
 std::optional<FileFormat> formatOfName(const QString& path, QChar separator)
@@ -125,9 +196,7 @@ std::optional<FileFormat> formatOfName(const QString& path, QChar separator)
 
 std::int64_t exportRuns(Store& store, const QString& path, const ExportOptions& options)
 {
-    if (options.format == FileFormat::Xlsx)
-        throw platform::Error(QStringLiteral("Eksport do XLSX nie jest jeszcze dostępny."));
-    return exportCsv(store, path, options);
+    return options.format == FileFormat::Xlsx ? exportXlsx(store, path, options) : exportCsv(store, path, options);
 }
 
 } // namespace journal

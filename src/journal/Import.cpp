@@ -6,6 +6,7 @@
 #include "platform/NumberText.h"
 #include "runs/Csv.h"
 #include "runs/LineReader.h"
+#include "runs/Xlsx.h"
 #include "ui/Unit1Layout.h"
 #include "util/Tmysystem.h"
 
@@ -99,8 +100,61 @@ private:
     runs::CsvCells split_;
 };
 
+// The first sheet of a workbook. Rows come as wide as the header: a spreadsheet leaves
+// out the empty cells at a row's end.
+class XlsxSource final : public Source {
+public:
+    explicit XlsxSource(const QString& path)
+    {
+        if (const QString problem = reader_.open(path); !problem.isEmpty())
+            throw platform::Error(QStringLiteral("%1: %2").arg(path, problem));
+    }
+
+    bool next(std::vector<QString>& cells, QString& problem) override
+    {
+        problem.clear();
+        do {
+            if (!reader_.next(cells, problem))
+                return false;
+        } while (problem.isEmpty() && blank(cells));
+        if (width_ == 0) {
+            while (!cells.empty() && cells.back().isEmpty())
+                cells.pop_back();
+            width_ = cells.size();
+        } else if (cells.size() < width_) {
+            cells.resize(width_);
+        } else {
+            while (cells.size() > width_ && cells.back().isEmpty())
+                cells.pop_back();
+        }
+        return true;
+    }
+    std::int64_t line() const override { return reader_.rowNumber(); }
+    QString failure() const override { return {}; }
+    runs::NumberStyle numberStyle() const override { return {}; }
+    bool protectsFormulas() const override { return false; }
+
+private:
+    static bool blank(const std::vector<QString>& cells)
+    {
+        return std::all_of(cells.begin(), cells.end(), [](const QString& c) { return c.isEmpty(); });
+    }
+
+    runs::XlsxReader reader_;
+    std::size_t width_ = 0;
+};
+
+// A workbook is a ZIP archive: it starts with a local file header.
+bool isWorkbook(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
 std::unique_ptr<Source> openSource(const QString& path)
 {
+    if (isWorkbook(path))
+        return std::make_unique<XlsxSource>(path);
     return std::make_unique<CsvSource>(path);
 }
 

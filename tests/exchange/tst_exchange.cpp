@@ -201,6 +201,7 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void exportedCsvIsQuotedAndFormulaSafe();
+    void workbookHoldsRunsAndRollUp();
     void failureOnLine9999LeavesJournalUnchanged();
     void hostileCells_data();
     void hostileCells();
@@ -237,6 +238,7 @@ void TestExchange::roundTrip_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("CSV ;") << static_cast<int>(FileFormat::CsvSemicolon) << QStringLiteral("semicolon.csv");
     QTest::newRow("CSV ,") << static_cast<int>(FileFormat::CsvComma) << QStringLiteral("comma.csv");
+    QTest::newRow("XLSX") << static_cast<int>(FileFormat::Xlsx) << QStringLiteral("workbook.xlsx");
 }
 
 // The export of a journal imported into an empty journal gives back the same runs, hostile
@@ -280,6 +282,37 @@ void TestExchange::exportedCsvIsQuotedAndFormulaSafe()
     const QList<QByteArray> records = bytes.mid(3).split('\n');
     for (const QByteArray& record : records.mid(0, 2))
         QCOMPARE(record.count('"'), 2 * static_cast<qsizetype>(runs::columns().size()));
+}
+
+// The workbook opens in a spreadsheet library: its runs sheet, typed, and the roll-up by
+// line with a total row.
+void TestExchange::workbookHoldsRunsAndRollUp()
+{
+    const QString path = fixture_->path(QStringLiteral("rollup.xlsx"));
+    journal::ExportOptions options;
+    options.format = FileFormat::Xlsx;
+    options.grouping = journal::Grouping::Line;
+    options.filter.line = QStringLiteral("Linia 2");
+    const std::int64_t count = journal::exportRuns(*source_, path, options);
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import openpyxl, sys\n"
+                           "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                           "print(wb.sheetnames)\n"
+                           "runs = wb['Przebiegi']\n"
+                           "print(runs.max_row, runs['A2'].is_date, runs['I2'].data_type)\n"
+                           "for row in wb['Podsumowanie'].iter_rows(values_only=True): print(row[0], row[1])\n"),
+            path });
+    QVERIFY(python.waitForFinished(60000));
+    const QString err = QString::fromUtf8(python.readAllStandardError());
+    if (err.contains(QStringLiteral("No module named")))
+        QSKIP("python3-openpyxl is not installed (scripts/setup installs it)");
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()),
+        QStringLiteral("['Przebiegi', 'Podsumowanie']\n%1 True n\nLinia Liczba przebiegów\nLinia 2 %2\nRazem %2\n")
+            .arg(count + 1)
+            .arg(count));
 }
 
 // A file failing on its line 9,999 stores none of the lines before it.
