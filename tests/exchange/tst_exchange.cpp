@@ -295,7 +295,9 @@ void TestExchange::workbookHoldsRunsAndRollUp()
     options.filter.line = QStringLiteral("Linia 2");
     const std::int64_t count = journal::exportRuns(*source_, path, options);
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    // Debian's interpreter, which has Debian's openpyxl, before any other on the path.
+    const QString system = QStringLiteral("/usr/bin/python3");
+    python.start(QFile::exists(system) ? system : QStringLiteral("python3"),
         { QStringLiteral("-c"),
             QStringLiteral("import openpyxl, sys\n"
                            "wb = openpyxl.load_workbook(sys.argv[1])\n"
