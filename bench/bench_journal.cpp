@@ -233,63 +233,68 @@ void BM_openRun(benchmark::State& state)
 }
 BENCHMARK(BM_openRun)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// 100 days of the million-run journal: 100,000 runs.
-journal::Filter hundredThousand()
+// A journal of 100,000 runs the window can hold (its changeover list has three entries),
+// stored through the import's streaming save; kept for later runs.
+journal::Store& hundredThousand()
 {
-    journal::Filter f;
-    f.from = QDate(2024, 1, 1);
-    f.to = QDate(2024, 4, 9);
-    return f;
+    static const std::unique_ptr<journal::Store> store = [] {
+        const journal::Connection where = at(QStringLiteral("hundred-thousand.fdb"));
+        if (!QFile::exists(where.database)) {
+            const journal::Connection part = at(QStringLiteral("hundred-thousand.part.fdb"));
+            QFile::remove(part.database);
+            {
+                const auto store = journal::Store::open(part, true);
+                std::mt19937 g(2);
+                int index = 0;
+                store->saveEach([&](runs::Run& run) {
+                    if (index == 100000)
+                        return false;
+                    run = randomRun(g, index);
+                    run.description.date = QDate(2024, 1, 1).addDays(index / 1000);
+                    run.inputs.changeoverMode %= 3;
+                    run.results = runs::compute(run.inputs);
+                    ++index;
+                    return true;
+                });
+            }
+            QFile::rename(part.database, where.database);
+        }
+        return journal::Store::open(where, false);
+    }();
+    return *store;
 }
 
 // The export of 100,000 runs to a workbook: the runs sheet and the roll-up by day.
 void BM_exportXlsx(benchmark::State& state)
 {
-    journal::Store& store = million();
+    journal::Store& store = hundredThousand();
     journal::ExportOptions options;
-    options.filter = hundredThousand();
     options.grouping = journal::Grouping::Day;
     options.format = journal::FileFormat::Xlsx;
     const QString path = benchFolder() + QStringLiteral("/export.xlsx");
+    std::int64_t count = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(journal::exportRuns(store, path, options));
-    state.counters["runs"] = static_cast<double>(journal::exportRuns(store, path, options));
+        count = journal::exportRuns(store, path, options);
+    state.counters["runs"] = static_cast<double>(count);
 }
 BENCHMARK(BM_exportXlsx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_exportCsv(benchmark::State& state)
 {
-    journal::Store& store = million();
-    journal::ExportOptions options;
-    options.filter = hundredThousand();
+    journal::Store& store = hundredThousand();
     const QString path = benchFolder() + QStringLiteral("/export.csv");
     for (auto _ : state)
-        benchmark::DoNotOptimize(journal::exportRuns(store, path, options));
+        benchmark::DoNotOptimize(journal::exportRuns(store, path, {}));
 }
 BENCHMARK(BM_exportCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// The import of 100,000 CSV lines (the export above) into a journal of one run: read,
-// checked, computed again and stored as one transaction.
+// The import of 100,000 CSV lines (the journal above, exported) into a journal of one run:
+// every line read, checked, computed again and stored as one transaction.
 void BM_importCsv(benchmark::State& state)
 {
     const QString csv = benchFolder() + QStringLiteral("/import.csv");
-    if (!QFile::exists(csv)) {
-        // Runs the window can hold: its changeover list has three entries.
-        const journal::Connection source = at(QStringLiteral("import-source.fdb"));
-        QFile::remove(source.database);
-        const auto store = journal::Store::open(source, true);
-        std::mt19937 g(2);
-        int index = 0;
-        store->saveEach([&](runs::Run& run) {
-            if (index == 100000)
-                return false;
-            run = randomRun(g, index++);
-            run.inputs.changeoverMode %= 3;
-            run.results = runs::compute(run.inputs);
-            return true;
-        });
-        journal::exportRuns(*store, csv, {});
-    }
+    if (!QFile::exists(csv))
+        journal::exportRuns(hundredThousand(), csv, {});
     const journal::Connection where = at(QStringLiteral("import.fdb"));
     std::int64_t stored = 0;
     for (auto _ : state) {

@@ -165,6 +165,7 @@ void TestExchangeDialogs::unknownHeaderIsMappedAndRemembered()
         journalui::ImportDialog dialog(store, path, memory);
         QCOMPARE(dialog.lines()->item(0, 1)->text(), QStringLiteral("Data zmiany"));
         QVERIFY(!dialog.importButton()->isEnabled());
+        QVERIFY(dialog.headerNeedsMapping());
         dialog.setMappingChooser([&offered](QWidget*, const QStringList& header, const QStringList& mapping) {
             offered = mapping;
             journalui::ColumnMappingDialog choice(header, mapping);
@@ -183,6 +184,7 @@ void TestExchangeDialogs::unknownHeaderIsMappedAndRemembered()
     // The same layout again: mapped at once.
     journalui::ImportDialog again(store, path, memory);
     QVERIFY(again.report().ok());
+    QVERIFY(!again.headerNeedsMapping());
 }
 
 // The window's actions export the runs its filter shows and bring imported runs into view.

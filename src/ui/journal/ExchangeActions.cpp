@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 namespace journalui {
@@ -51,6 +52,9 @@ QString askImport(QWidget* parent)
 std::int64_t previewWithDialog(QWidget* parent, journal::Store& store, const QString& path)
 {
     ImportDialog dialog(store, path, journalMappingMemory(), parent);
+    // A header of other names goes straight to the mapping, over the preview of its problems.
+    if (dialog.headerNeedsMapping())
+        QTimer::singleShot(0, &dialog, [&dialog] { guarded([&dialog] { dialog.chooseMapping(); }); });
     return dialog.exec() == QDialog::Accepted ? dialog.stored() : 0;
 }
 

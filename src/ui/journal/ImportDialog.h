@@ -45,6 +45,9 @@ public:
     QPushButton* importButton() const { return import_; }
     QPushButton* mappingButton() const { return mapping_; }
 
+    // Whether the header's names did not fit the layout, so that no line was read.
+    bool headerNeedsMapping() const { return headerProblem_.isEmpty() && !report_.ok() && report_.runs == 0; }
+
     // Reads the file again with the current mapping and shows what it found.
     void check();
     void chooseMapping();
