@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 
 namespace journal {
@@ -203,8 +204,12 @@ bool sameResult(QStringView inFile, QStringView computed)
         return true;
     const std::optional<double> a = platform::readDecimalNumber(inFile, u'.');
     const std::optional<double> b = platform::readDecimalNumber(computed, u'.');
-    if (a && b)
-        return *a == *b || static_cast<float>(*a) == static_cast<float>(*b);
+    if (a && b) {
+        // A percentage is a float: its digits and a workbook's double of it are one value.
+        constexpr double floatMax = std::numeric_limits<float>::max();
+        const bool floats = std::fabs(*a) <= floatMax && std::fabs(*b) <= floatMax;
+        return *a == *b || (floats && static_cast<float>(*a) == static_cast<float>(*b));
+    }
     const std::optional<std::int64_t> da = durationSeconds(inFile);
     const std::optional<std::int64_t> db = durationSeconds(computed);
     return da && db && *da == *db;
