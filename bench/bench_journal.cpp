@@ -3,6 +3,8 @@
 #include "journal/Columns.h"
 #include "journal/DayFigures.h"
 #include "journal/Engine.h"
+#include "journal/Export.h"
+#include "journal/Import.h"
 #include "journal/Schema.h"
 #include "journal/Session.h"
 #include "journal/Store.h"
@@ -339,6 +341,83 @@ void BM_openRun(benchmark::State& state)
         benchmark::DoNotOptimize(store.load(std::uniform_int_distribution<int>(1, templateRuns * copies)(g)));
 }
 BENCHMARK(BM_openRun)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A journal of 100,000 runs the window can hold (its changeover list has three entries),
+// stored through the import's streaming save; kept for later runs.
+journal::Store& hundredThousand()
+{
+    static const std::unique_ptr<journal::Store> store = [] {
+        const journal::Connection where = at(QStringLiteral("hundred-thousand.fdb"));
+        if (!QFile::exists(where.database)) {
+            const journal::Connection part = at(QStringLiteral("hundred-thousand.part.fdb"));
+            QFile::remove(part.database);
+            {
+                const auto store = journal::Store::open(part, true);
+                std::mt19937 g(2);
+                int index = 0;
+                store->saveEach([&](runs::Run& run) {
+                    if (index == 100000)
+                        return false;
+                    run = randomRun(g, index);
+                    run.description.date = QDate(2024, 1, 1).addDays(index / 1000);
+                    run.inputs.changeoverMode %= 3;
+                    run.results = runs::compute(run.inputs);
+                    ++index;
+                    return true;
+                });
+            }
+            QFile::rename(part.database, where.database);
+        }
+        return journal::Store::open(where, false);
+    }();
+    return *store;
+}
+
+// The export of 100,000 runs to a workbook: the runs sheet and the roll-up by day.
+void BM_exportXlsx(benchmark::State& state)
+{
+    journal::Store& store = hundredThousand();
+    journal::ExportOptions options;
+    options.grouping = journal::Grouping::Day;
+    options.format = journal::FileFormat::Xlsx;
+    const QString path = benchFolder() + QStringLiteral("/export.xlsx");
+    std::int64_t count = 0;
+    for (auto _ : state)
+        count = journal::exportRuns(store, path, options);
+    state.counters["runs"] = static_cast<double>(count);
+}
+BENCHMARK(BM_exportXlsx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_exportCsv(benchmark::State& state)
+{
+    journal::Store& store = hundredThousand();
+    const QString path = benchFolder() + QStringLiteral("/export.csv");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::exportRuns(store, path, {}));
+}
+BENCHMARK(BM_exportCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The import of 100,000 CSV lines (the journal above, exported) into a journal of one run:
+// every line read, checked, computed again and stored as one transaction.
+void BM_importCsv(benchmark::State& state)
+{
+    const QString csv = benchFolder() + QStringLiteral("/import.csv");
+    if (!QFile::exists(csv))
+        journal::exportRuns(hundredThousand(), csv, {});
+    const journal::Connection where = at(QStringLiteral("import.fdb"));
+    std::int64_t stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(where.database);
+        auto store = journal::Store::open(where, true);
+        std::mt19937 g(1);
+        store->save(randomRun(g, 0)); // creates the file
+        state.ResumeTiming();
+        stored = journal::importRuns(*store, csv, {}).stored;
+    }
+    state.counters["runs"] = static_cast<double>(stored);
+}
+BENCHMARK(BM_importCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 

@@ -17,6 +17,8 @@ namespace {
 constexpr const char* helpText = R"(Usage: oee                      start the calculator's window
        oee --batch [--format csv|jsonl] [FILE...]
        oee --batch [--format csv|jsonl] --template
+       oee --journal-export FILE [--separator ';'|','] [--grouping GROUPING]
+       oee --journal-import FILE
        oee --help
 
 --batch computes runs from files without a window, with the window's own calculation and
@@ -56,6 +58,22 @@ reason; its output line carries the inputs and the error, and no results. A brea
 count of 0 computes everything else and leaves mttr and mtbf empty. The other runs go on.
 
 Exit status: 0 when every run computed, 1 when some did not, 2 for bad usage.
+
+--journal-export writes the runs of the journal the window uses (the embedded file, or
+the server of the journal's settings) to FILE, newest first: a workbook when FILE ends
+in .xlsx (a sheet of runs and a sheet of the roll-up by GROUPING: none, line, shift, day,
+week or month), CSV when it ends in .csv (UTF-8 with a byte order mark, every field
+quoted, texts that would be formulas with a leading "'"; --separator ';' with a decimal
+comma, the default, or ',' with a decimal point). Columns: date, start, line, shift,
+order, note, saved_at, saved_by, the inputs and the results above.
+
+--journal-import reads runs from such a file into that journal: date and every input
+column are required, the rest optional (saved_at and saved_by default to now and the
+user). Each run is computed again; result columns are only compared, and a disagreement
+is a warning on standard error. A bad line gives "oee: FILE:LINE: COLUMN: REASON" on
+standard error and then nothing is stored: the file goes in whole or not at all. A
+server's password the settings do not keep is read from ISC_PASSWORD.
+Exit status: 0 when done, 1 when not (the journal unchanged), 2 for bad usage.
 )";
 
 struct Options {

@@ -8,6 +8,7 @@
 #include "journal/Schema.h"
 #include "journal/Session.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
 #include "util/Tmysystem.h"
 
 #include <QDir>
@@ -169,6 +170,49 @@ runs::Run prepared(const runs::Run& run)
     checkDescription(out.description);
     return out;
 }
+
+// One INSERT prepared once for many runs: each value cast to its column's own type, so the
+// text stays the same from run to run and the engine checks every value as a single insert does.
+class BulkInsert {
+public:
+    explicit BulkInsert(const QSqlDatabase& db)
+        : query_(db)
+    {
+        QStringList marks;
+        for (const columns::Column& c : columns::all())
+            marks << QStringLiteral("CAST(? AS %1)").arg(castType(QString::fromLatin1(c.type)));
+        const QString sql = QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)")
+                                .arg(columns::names(), marks.join(QStringLiteral(", ")));
+        if (!query_.prepare(sql))
+            throw platform::EDatabaseError(platform::statement::errorMessage(query_));
+    }
+
+    void add(const runs::Run& run)
+    {
+        int i = 0;
+        for (const columns::Column& c : columns::all())
+            query_.bindValue(i++, c.value(run));
+        if (!query_.exec())
+            throw platform::EDatabaseError(platform::statement::errorMessage(query_));
+    }
+
+private:
+    // "VARCHAR(100) NOT NULL" as "VARCHAR(100) CHARACTER SET UTF8": the declared type
+    // without its constraints; texts travel as UTF-8.
+    static QString castType(QString type)
+    {
+        for (const QString& end : { QStringLiteral(" NOT NULL"), QStringLiteral(" CHECK") }) {
+            const qsizetype at = type.indexOf(end);
+            if (at >= 0)
+                type.truncate(at);
+        }
+        if (type.startsWith(u"VARCHAR") || type.startsWith(u"BLOB SUB_TYPE TEXT"))
+            type += QStringLiteral(" CHARACTER SET UTF8");
+        return type;
+    }
+
+    QSqlQuery query_;
+};
 
 // The roll-up of the sums read from `first` on: MIN(RUN_DATE), then the rollUpFigures.
 RollUp rollUpOf(const QSqlQuery& q, int first)
@@ -498,6 +542,28 @@ std::vector<std::int64_t> FirebirdStore::saveAll(const std::vector<runs::Run>& r
             ids.push_back(insert(s, r));
     });
     return ids;
+}
+
+std::int64_t FirebirdStore::saveEach(const std::function<bool(runs::Run&)>& next)
+{
+    attach(create_);
+    if (!transaction_)
+        throw Error(QStringLiteral("Dziennik %1 jeszcze nie istnieje.").arg(where_.database));
+    // One pass over `next`, so a conflict is not tried again: the runs are gone by then.
+    std::int64_t count = 0;
+    try {
+        Session s(*transaction_);
+        BulkInsert insert(transaction_->connection());
+        runs::Run run;
+        while (next(run)) {
+            insert.add(prepared(run));
+            ++count;
+        }
+        s.commit();
+    } catch (const platform::EDatabaseError& e) {
+        fail(QStringLiteral("Nie udało się zapisać przebiegów w dzienniku"), e.message());
+    }
+    return count;
 }
 
 std::optional<StoredRun> FirebirdStore::load(std::int64_t id)

@@ -21,6 +21,7 @@ public:
 
     std::int64_t save(const runs::Run& run) override;
     std::vector<std::int64_t> saveAll(const std::vector<runs::Run>& runs) override;
+    std::int64_t saveEach(const std::function<bool(runs::Run&)>& next) override;
     std::optional<StoredRun> load(std::int64_t id) override;
     std::vector<StoredRun> page(
         const Filter& filter, const Sort& sort, const std::optional<PagePosition>& after, int limit) override;

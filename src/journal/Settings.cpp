@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "util/IniFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,13 @@ namespace journal {
 namespace {
 
 const QString section = QStringLiteral("Dziennik");
+const QString mappingSection = QStringLiteral("ImportKolumn");
+
+// A header as a key of the settings file: names may hold any character, so they are hashed.
+QString layoutKey(const QStringList& header)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(header.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex());
+}
 
 QString programFolder(QStandardPaths::StandardLocation where)
 {
@@ -103,6 +111,28 @@ void saveSettings(const Settings& s)
         } else {
             removeKeptPassword();
         }
+    } catch (const platform::EIniFileException& e) {
+        throw Error(QStringLiteral("Nie można zapisać ustawień dziennika: %1").arg(e.message()));
+    }
+}
+
+QStringList loadImportMapping(const QStringList& header)
+{
+    const QString kept = IniFile(settingsPath()).readString(mappingSection, layoutKey(header), QString());
+    if (kept.isEmpty())
+        return {};
+    // Column names of the layout hold no ",": one entry a file column.
+    const QStringList mapping = kept.split(u',');
+    return mapping.size() == header.size() ? mapping : QStringList();
+}
+
+void saveImportMapping(const QStringList& header, const QStringList& mapping)
+{
+    const QString folder = programFolder(QStandardPaths::GenericConfigLocation);
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Nie można utworzyć folderu ustawień %1.").arg(folder));
+    try {
+        IniFile(settingsPath()).writeString(mappingSection, layoutKey(header), mapping.join(u','));
     } catch (const platform::EIniFileException& e) {
         throw Error(QStringLiteral("Nie można zapisać ustawień dziennika: %1").arg(e.message()));
     }

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -147,6 +148,16 @@ public:
     virtual std::int64_t save(const runs::Run& run) = 0;
     // Several runs as one transaction: all are stored or none is.
     virtual std::vector<std::int64_t> saveAll(const std::vector<runs::Run>& runs) = 0;
+    // Runs handed over one at a time by `next` (false when there are no more) as one
+    // transaction: all are stored or none is, also when `next` throws. A store that can
+    // keeps memory flat however many runs come; this one gathers them for saveAll().
+    virtual std::int64_t saveEach(const std::function<bool(runs::Run&)>& next)
+    {
+        std::vector<runs::Run> all;
+        for (runs::Run run; next(run);)
+            all.push_back(run);
+        return static_cast<std::int64_t>(saveAll(all).size());
+    }
 
     virtual std::optional<StoredRun> load(std::int64_t id) = 0;
     virtual std::vector<StoredRun> page(

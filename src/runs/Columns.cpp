@@ -91,9 +91,11 @@ QString readSavedAt(QStringView cell, Run& run)
     return QStringLiteral("not a date and time (ISO 8601):") + quoted(cell);
 }
 
+// Milliseconds only when there are some, so that a journal's export reads back to the same time.
 void writeSavedAt(const Run& run, NumberStyle, QString& out)
 {
-    out.append(run.description.savedAt.toString(Qt::ISODate));
+    const QDateTime& t = run.description.savedAt;
+    out.append(t.toString(t.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate));
 }
 
 // A whole number as the window's whole-number fields read it, within 32 bits and, for a

@@ -12,6 +12,16 @@ bool startsLikeFormula(QStringView text)
     return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
 }
 
+// A text that gets the protecting "'": one that starts like a formula, and one that would
+// read as protected ("'" before such a text), so that its own quotes survive the reading.
+bool needsQuoteMark(QStringView text)
+{
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == u'\'')
+        ++marks;
+    return startsLikeFormula(text.mid(marks));
+}
+
 } // namespace
 
 QChar separatorOfHeader(QStringView header)
@@ -104,13 +114,15 @@ bool CsvRecordReader::next(QString& record, QString& problem)
     }
     if (cut)
         problem = QStringLiteral("longer than %1 bytes").arg(LineReader::defaultMaxLine);
-    record = QString::fromUtf8(record_);
+    utf8_.resetState();
+    record = utf8_(record_);
+    invalidUtf8_ = utf8_.hasError();
     return true;
 }
 
 QStringView unprotectedText(QStringView cell)
 {
-    if (cell.size() >= 2 && cell.front() == u'\'' && startsLikeFormula(cell.mid(1)))
+    if (cell.size() >= 2 && cell.front() == u'\'' && needsQuoteMark(cell.mid(1)))
         return cell.mid(1);
     return cell;
 }
@@ -130,7 +142,7 @@ bool needsQuotes(QStringView text, const CsvFormat& format)
 
 bool needsProtection(QStringView text, CellKind kind, const CsvFormat& format)
 {
-    return format.formulaSafe && kind == CellKind::Text && startsLikeFormula(text);
+    return format.formulaSafe && kind == CellKind::Text && needsQuoteMark(text);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 #include <cstdint>
 #include <utility>
@@ -67,12 +68,16 @@ public:
     bool next(QString& record, QString& problem);
     // The line the last record began on.
     std::int64_t firstLine() const { return firstLine_; }
+    // Whether the last record held bytes that are not UTF-8 (given as U+FFFD).
+    bool invalidUtf8() const { return invalidUtf8_; }
 
 private:
     LineReader& lines_;
     QByteArray line_;
     QByteArray record_;
     std::int64_t firstLine_ = 0;
+    QStringDecoder utf8_ { QStringDecoder::Utf8 };
+    bool invalidUtf8_ = false;
 };
 
 // The cell as written, without the "'" that protected a formula-like text.

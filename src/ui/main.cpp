@@ -1,4 +1,5 @@
 #include "batch/Batch.h"
+#include "batch/JournalCommand.h"
 #include "platform/Message.h"
 #include "platform/gui/ErrorHandler.h"
 #include "platform/gui/MessageBox.h"
@@ -116,9 +117,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The batch mode and the help need no display and create no GUI object.
+    // The batch mode, the help and the journal's exchange need no display and create no GUI
+    // object.
     if (batch::requested(argc, argv))
         return batch::main(argc, argv);
+    if (journalcli::requested(argc, argv))
+        return journalcli::main(argc, argv);
     if (!displayNamed()) {
         std::fputs(noDisplay, stderr);
         return 2;

@@ -319,6 +319,8 @@ void TestBatchFiles::cellWriting_data()
     QTest::newRow("carriage return") << "\rx" << false << false << true << "\"'\rx\"";
     QTest::newRow("negative number stays") << "-5" << true << false << true << "-5";
     QTest::newRow("safe text stays") << "a=b" << false << false << true << "a=b";
+    QTest::newRow("own quote before a formula") << "'=x" << false << false << true << "''=x";
+    QTest::newRow("own quotes before a formula") << "''-1" << false << false << true << "'''-1";
 }
 
 // Each cell reads back as written, the protecting quote taken off.

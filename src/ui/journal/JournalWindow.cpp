@@ -3,6 +3,7 @@
 #include "platform/Message.h"
 #include "ui/Guarded.h"
 #include "ui/journal/DescriptionDialog.h"
+#include "ui/journal/ExchangeActions.h"
 #include "ui/journal/JournalCharts.h"
 #include "ui/journal/RollUpTableModel.h"
 #include "ui/journal/RunTableModel.h"
@@ -231,12 +232,33 @@ void JournalWindow::buildActions(QHBoxLayout* row)
         &JournalWindow::removeSelected);
     undo_ = add(QStringLiteral("Cofnij usunięcie"), QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::WindowShortcut,
         &JournalWindow::undoRemoval);
+    addExchange(row);
     row->addStretch(1);
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("Zamknij"));
     close->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
     row->addWidget(close);
+}
+
+// Export of the filtered runs and the grouping shown, and import through a preview.
+void JournalWindow::addExchange(QHBoxLayout* row)
+{
+    exchange_ = new ExchangeActions(
+        store_, this, [this] { return filter(); }, [this] { return grouping(); });
+    connect(exchange_, &ExchangeActions::imported, this, [this] {
+        guarded([this] {
+            refillLines();
+            refresh();
+        });
+    });
+    for (QAction* action : { exchange_->exportAction(), exchange_->importAction() }) {
+        table_->addAction(action);
+        auto* button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        row->addWidget(button);
+    }
 }
 
 journal::Filter JournalWindow::filter() const

@@ -20,6 +20,7 @@ class QTimer;
 namespace journalui {
 
 class JournalCharts;
+class ExchangeActions;
 class RollUpTableModel;
 class RunTableModel;
 
@@ -56,6 +57,7 @@ public:
     QAction* removeAction() const { return remove_; }
     QAction* undoAction() const { return undo_; }
     JournalCharts* charts() const { return charts_; }
+    ExchangeActions* exchange() const { return exchange_; }
 
     // The filter as the fields read.
     journal::Filter filter() const;
@@ -76,6 +78,7 @@ Q_SIGNALS:
 private:
     void buildFilters(QHBoxLayout* row);
     void buildActions(QHBoxLayout* row);
+    void addExchange(QHBoxLayout* row);
     journal::Grouping grouping() const;
     void showRuns();
     void showGroups(journal::Grouping grouping);
@@ -107,6 +110,7 @@ private:
     QAction* edit_ = nullptr;
     QAction* remove_ = nullptr;
     QAction* undo_ = nullptr;
+    ExchangeActions* exchange_ = nullptr;
     std::vector<journal::StoredRun> lastRemoved_;
 };
 

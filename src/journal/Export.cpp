@@ -1,0 +1,202 @@
+#include "journal/Export.h"
+
+#include "platform/Errors.h"
+#include "runs/Columns.h"
+#include "runs/Csv.h"
+#include "runs/Xlsx.h"
+
+#include <QSaveFile>
+#include <QStringEncoder>
+
+namespace journal {
+
+namespace {
+
+constexpr int pageSize = 1000;
+
+// Every page of the filtered runs, newest first, as the journal window shows them.
+template <class Each> std::int64_t forEachRun(Store& store, const Filter& filter, Each each)
+{
+    const Sort order;
+    std::optional<PagePosition> after;
+    std::int64_t count = 0;
+    for (;;) {
+        const std::vector<StoredRun> page = store.page(filter, order, after, pageSize);
+        for (const StoredRun& row : page)
+            each(row.run);
+        count += static_cast<std::int64_t>(page.size());
+        if (static_cast<int>(page.size()) < pageSize)
+            return count;
+        after = store.positionOf(page.back(), order);
+    }
+}
+
+class CsvFile {
+public:
+    CsvFile(const QString& path, QChar separator)
+        : file_(path)
+    {
+        format_.separator = separator;
+        format_.quoteAll = true;
+        format_.formulaSafe = true;
+        if (!file_.open(QIODevice::WriteOnly))
+            fail();
+        bytes_.append("\xEF\xBB\xBF");
+        for (const runs::Column& column : runs::columns()) {
+            if (!line_.isEmpty())
+                line_.append(format_.separator);
+            runs::appendCsvCell(line_, QString(column.name), runs::CellKind::Text, format_);
+        }
+        endLine();
+    }
+
+    void add(const runs::Run& run)
+    {
+        const runs::NumberStyle style = format_.numberStyle();
+        bool first = true;
+        for (const runs::Column& column : runs::columns()) {
+            if (!first)
+                line_.append(format_.separator);
+            first = false;
+            const qsizetype start = line_.size();
+            column.write(run, style, line_);
+            runs::finishCsvCell(line_, start, column.kind, format_);
+        }
+        endLine();
+    }
+
+    void commit()
+    {
+        flush();
+        if (!file_.commit())
+            fail();
+    }
+
+private:
+    // RFC 4180 ends every record with CR LF.
+    void endLine()
+    {
+        line_.append(QStringLiteral("\r\n"));
+        bytes_.append(utf8_.encode(line_));
+        line_.resize(0);
+        if (bytes_.size() >= (1 << 20))
+            flush();
+    }
+    void flush()
+    {
+        if (file_.write(bytes_) != bytes_.size())
+            fail();
+        bytes_.resize(0);
+    }
+    [[noreturn]] void fail() const
+    {
+        throw platform::Error(
+            QStringLiteral("Nie można zapisać pliku %1: %2").arg(file_.fileName(), file_.errorString()));
+    }
+
+    QSaveFile file_;
+    runs::CsvFormat format_;
+    QString line_;
+    QByteArray bytes_;
+    QStringEncoder utf8_ { QStringEncoder::Utf8 };
+};
+
+std::int64_t exportCsv(Store& store, const QString& path, const ExportOptions& options)
+{
+    CsvFile file(path, options.format == FileFormat::CsvComma ? u',' : u';');
+    const std::int64_t count = forEachRun(store, options.filter, [&](const runs::Run& run) { file.add(run); });
+    file.commit();
+    return count;
+}
+
+QString groupHeader(Grouping g)
+{
+    switch (g) {
+    case Grouping::Line:
+        return QStringLiteral("Linia");
+    case Grouping::Shift:
+        return QStringLiteral("Zmiana");
+    case Grouping::Day:
+        return QStringLiteral("Dzień");
+    case Grouping::Week:
+        return QStringLiteral("Tydzień");
+    case Grouping::Month:
+        return QStringLiteral("Miesiąc");
+    case Grouping::None:
+        break;
+    }
+    return QStringLiteral("Przebiegi");
+}
+
+std::vector<runs::SheetColumn> rollUpColumns(Grouping g)
+{
+    using T = runs::SheetCellType;
+    return { { groupHeader(g), T::Text, 16 }, { QStringLiteral("Liczba przebiegów"), T::Integer, 10 },
+        { QStringLiteral("OEE"), T::Percent, 9 }, { QStringLiteral("Dostępność"), T::Percent, 11 },
+        { QStringLiteral("Wykorzystanie"), T::Percent, 13 }, { QStringLiteral("Jakość"), T::Percent, 9 },
+        { QStringLiteral("Czas zlecony"), T::Duration, 13 }, { QStringLiteral("Czas operacyjny"), T::Duration, 15 },
+        { QStringLiteral("Czas dostępny"), T::Duration, 13 },
+        { QStringLiteral("Efektywny czas pracy"), T::Duration, 19 },
+        { QStringLiteral("Wyprodukowano"), T::Integer, 13 }, { QStringLiteral("Braki"), T::Integer, 9 } };
+}
+
+std::vector<runs::SheetCell> rollUpRow(const RollUp& r, const QString& label)
+{
+    const auto number = [](double v) {
+        runs::SheetCell c;
+        c.number = v;
+        return c;
+    };
+    const auto duration = [](std::int64_t s) {
+        runs::SheetCell c;
+        c.seconds = s;
+        return c;
+    };
+    runs::SheetCell name;
+    name.text = label;
+    return { name, number(static_cast<double>(r.runs)), number(r.oeePercent), number(r.availabilityPercent),
+        number(r.utilisationPercent), number(r.qualityPercent), duration(r.orderedSeconds),
+        duration(r.operatingSeconds), duration(r.availableSeconds), duration(r.workingSeconds),
+        number(static_cast<double>(r.produced)), number(static_cast<double>(r.rejects)) };
+}
+
+std::int64_t exportXlsx(Store& store, const QString& path, const ExportOptions& options)
+{
+    runs::XlsxWriter writer(path);
+    std::vector<const runs::Column*> all;
+    for (const runs::Column& column : runs::columns())
+        all.push_back(&column);
+    writer.beginRunsSheet(QStringLiteral("Przebiegi"), all);
+    const std::int64_t count = forEachRun(store, options.filter, [&](const runs::Run& run) { writer.addRun(run); });
+    const std::vector<runs::SheetColumn> columns = rollUpColumns(options.grouping);
+    writer.beginSheet(QStringLiteral("Podsumowanie"), columns);
+    if (options.grouping != Grouping::None) {
+        for (const RollUp& group : store.groups(options.filter, options.grouping))
+            writer.addRow(rollUpRow(group, group.group));
+    }
+    writer.addRow(rollUpRow(store.total(options.filter), QStringLiteral("Razem")));
+    writer.close();
+    return count;
+}
+
+} // namespace
+
+std::optional<FileFormat> formatOfName(const QString& path, QChar separator)
+{
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return FileFormat::Xlsx;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return std::nullopt;
+    if (separator == u';')
+        return FileFormat::CsvSemicolon;
+    if (separator == u',')
+        return FileFormat::CsvComma;
+    return std::nullopt;
+}
+
+std::int64_t exportRuns(Store& store, const QString& path, const ExportOptions& options)
+{
+    return options.format == FileFormat::Xlsx ? exportXlsx(store, path, options) : exportCsv(store, path, options);
+}
+
+} // namespace journal
