@@ -198,10 +198,11 @@ public:
 
 private:
     // "VARCHAR(100) NOT NULL" as "VARCHAR(100) CHARACTER SET UTF8": the declared type
-    // without its constraints; texts travel as UTF-8.
+    // without its default and constraints; texts travel as UTF-8.
     static QString castType(QString type)
     {
-        for (const QString& end : { QStringLiteral(" NOT NULL"), QStringLiteral(" CHECK") }) {
+        for (const QString& end :
+            { QStringLiteral(" DEFAULT"), QStringLiteral(" NOT NULL"), QStringLiteral(" CHECK") }) {
             const qsizetype at = type.indexOf(end);
             if (at >= 0)
                 type.truncate(at);
