@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 #include "runs/SheetValues.h"
 #include "runs/Xlsx.h"
+#include "runs/XlsxLibrary.h"
 #include "ui/Unit1Layout.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +22,11 @@
 namespace runs {
 
 namespace {
+
+const xlsxlib::Api& lib()
+{
+    return xlsxlib::api();
+}
 
 using sheet::SerialKind;
 
@@ -88,7 +92,8 @@ std::optional<SerialKind> serialKindOf(Stored stored)
 
 QString cannotWrite(const QString& path, lxw_error error)
 {
-    return QStringLiteral("Nie można zapisać skoroszytu %1: %2").arg(path, QString::fromUtf8(lxw_strerror(error)));
+    return QStringLiteral("Nie można zapisać skoroszytu %1: %2")
+        .arg(path, QString::fromUtf8(lib().lxw_strerror(error)));
 }
 
 // Numbers go into the file's XML as the C library prints them, which follows the
@@ -150,11 +155,11 @@ struct XlsxWriter::State {
 
     lxw_format* format(const char* code, bool bold = false)
     {
-        lxw_format* f = workbook_add_format(workbook);
+        lxw_format* f = lib().workbook_add_format(workbook);
         if (code)
-            format_set_num_format(f, code);
+            lib().format_set_num_format(f, code);
         if (bold)
-            format_set_bold(f);
+            lib().format_set_bold(f);
         return f;
     }
     void check(lxw_error error) const
@@ -187,13 +192,13 @@ void XlsxWriter::State::beginSheet(const QString& name)
     if (!workbook)
         throw platform::Error(cannotWrite(path, LXW_ERROR_NULL_PARAMETER_IGNORED));
     const QByteArray utf8 = name.toUtf8();
-    if (const lxw_error e = workbook_validate_sheet_name(workbook, utf8.constData()); e != LXW_NO_ERROR)
+    if (const lxw_error e = lib().workbook_validate_sheet_name(workbook, utf8.constData()); e != LXW_NO_ERROR)
         throw platform::Error(
-            QStringLiteral("Nieprawidłowa nazwa arkusza „%1”: %2").arg(name, QString::fromUtf8(lxw_strerror(e))));
-    sheet = workbook_add_worksheet(workbook, utf8.constData());
+            QStringLiteral("Nieprawidłowa nazwa arkusza „%1”: %2").arg(name, QString::fromUtf8(lib().lxw_strerror(e))));
+    sheet = lib().workbook_add_worksheet(workbook, utf8.constData());
     if (!sheet)
         throw platform::Error(cannotWrite(path, LXW_ERROR_MEMORY_MALLOC_FAILED));
-    worksheet_freeze_panes(sheet, 1, 0);
+    lib().worksheet_freeze_panes(sheet, 1, 0);
     row = 0;
 }
 
@@ -204,7 +209,7 @@ bool XlsxWriter::State::writeText(lxw_col_t column, QStringView text)
     if (text.size() > longestCellText)
         return false;
     const QByteArray utf8 = sheet::escapedText(text).toUtf8();
-    const lxw_error e = worksheet_write_string(sheet, row, column, utf8.constData(), nullptr);
+    const lxw_error e = lib().worksheet_write_string(sheet, row, column, utf8.constData(), nullptr);
     if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
         return false;
     check(e);
@@ -217,7 +222,7 @@ bool XlsxWriter::State::writeNumber(lxw_col_t column, QStringView text, int deci
     if (!value
         || (!sheet::isShortestText(text, decimals) && sheet::numberText(sheet::asStored(*value), decimals) != text))
         return writeText(column, text);
-    check(worksheet_write_number(sheet, row, column, *value, format));
+    check(lib().worksheet_write_number(sheet, row, column, *value, format));
     return true;
 }
 
@@ -232,7 +237,7 @@ bool XlsxWriter::State::writeSerial(lxw_col_t column, QStringView text, SerialKi
         : kind == SerialKind::Duration            ? duration
         : utc                                     ? dateTimeUtc
                                                   : dateTime;
-    check(worksheet_write_number(sheet, row, column, *value, format));
+    check(lib().worksheet_write_number(sheet, row, column, *value, format));
     return true;
 }
 
@@ -249,7 +254,7 @@ XlsxWriter::XlsxWriter(const QString& path)
         QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
-    s.workbook = workbook_new_opt(QFile::encodeName(s.partPath).constData(), &options);
+    s.workbook = lib().workbook_new_opt(QFile::encodeName(s.partPath).constData(), &options);
     if (!s.workbook)
         throw platform::Error(cannotWrite(path, LXW_ERROR_MEMORY_MALLOC_FAILED));
     s.header = s.format(nullptr, true);
@@ -268,7 +273,7 @@ XlsxWriter::XlsxWriter(const QString& path)
 XlsxWriter::~XlsxWriter()
 {
     if (state_->workbook) {
-        lxw_workbook_free(state_->workbook);
+        lib().lxw_workbook_free(state_->workbook);
         QFile::remove(state_->partPath);
     }
 }
@@ -283,11 +288,11 @@ void XlsxWriter::beginRunsSheet(const QString& name, std::span<const Column* con
     for (lxw_col_t i = 0; i < s.runColumns.size(); ++i) {
         const Column& column = *s.runColumns[i];
         s.runStored.push_back(storedOf(column));
-        s.check(worksheet_set_column(s.sheet, i, i, widthOf(column, s.runStored.back()), nullptr));
+        s.check(lib().worksheet_set_column(s.sheet, i, i, widthOf(column, s.runStored.back()), nullptr));
     }
     for (lxw_col_t i = 0; i < s.runColumns.size(); ++i) {
         const QByteArray name = QString(s.runColumns[i]->name).toUtf8();
-        s.check(worksheet_write_string(s.sheet, 0, i, name.constData(), s.header));
+        s.check(lib().worksheet_write_string(s.sheet, 0, i, name.constData(), s.header));
     }
 }
 
@@ -339,9 +344,9 @@ void XlsxWriter::beginSheet(const QString& name, std::span<const SheetColumn> co
     s.runColumns.clear();
     s.columns.assign(columns.begin(), columns.end());
     for (lxw_col_t i = 0; i < s.columns.size(); ++i) {
-        s.check(worksheet_set_column(s.sheet, i, i, s.columns[i].width, nullptr));
+        s.check(lib().worksheet_set_column(s.sheet, i, i, s.columns[i].width, nullptr));
         const QByteArray header = sheet::escapedText(s.columns[i].header).toUtf8();
-        s.check(worksheet_write_string(s.sheet, 0, i, header.constData(), s.header));
+        s.check(lib().worksheet_write_string(s.sheet, 0, i, header.constData(), s.header));
     }
 }
 
@@ -367,7 +372,7 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
                 : s.columns[i].type == SheetCellType::Decimal                ? s.decimal
                                                                              : s.percent;
             if (std::isfinite(cell.number))
-                s.check(worksheet_write_number(s.sheet, s.row, i, cell.number, format));
+                s.check(lib().worksheet_write_number(s.sheet, s.row, i, cell.number, format));
             else
                 fits = s.writeText(i, sheet::numberText(cell.number));
             break;
@@ -379,7 +384,7 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
         }
         case SheetCellType::Duration:
             if (cell.seconds >= 0)
-                s.check(worksheet_write_number(s.sheet, s.row, i, double(cell.seconds) / 86400, s.duration));
+                s.check(lib().worksheet_write_number(s.sheet, s.row, i, double(cell.seconds) / 86400, s.duration));
             else
                 fits = s.writeText(
                     i, QLatin1String("-") + *sheet::serialText(double(-cell.seconds) / 86400, SerialKind::Duration));
@@ -404,7 +409,7 @@ void XlsxWriter::close()
         return;
     s.sheet = nullptr;
     lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
-    if (const lxw_error e = workbook_close(workbook); e != LXW_NO_ERROR) {
+    if (const lxw_error e = lib().workbook_close(workbook); e != LXW_NO_ERROR) {
         QFile::remove(s.partPath);
         throw platform::Error(cannotWrite(s.path, e));
     }
