@@ -1,4 +1,5 @@
 #include "journal/Export.h"
+#include "journal/RollUps.h"
 
 #include "platform/Errors.h"
 #include "runs/Columns.h"
@@ -111,21 +112,7 @@ std::int64_t exportCsv(Store& store, const QString& path, const ExportOptions& o
 
 QString groupHeader(Grouping g)
 {
-    switch (g) {
-    case Grouping::Line:
-        return QStringLiteral("Linia");
-    case Grouping::Shift:
-        return QStringLiteral("Zmiana");
-    case Grouping::Day:
-        return QStringLiteral("Dzień");
-    case Grouping::Week:
-        return QStringLiteral("Tydzień");
-    case Grouping::Month:
-        return QStringLiteral("Miesiąc");
-    case Grouping::None:
-        break;
-    }
-    return QStringLiteral("Przebiegi");
+    return g == Grouping::None ? QStringLiteral("Przebiegi") : groupingName(g);
 }
 
 std::vector<runs::SheetColumn> rollUpColumns(Grouping g)

@@ -29,4 +29,23 @@ void formPercentages(RollUp& r)
     r.oeeText = platform::FormatFloat(QStringLiteral("##0.00%"), r.oeePercent, settings);
 }
 
+QString groupingName(Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::None:
+        return QStringLiteral("Bez grupowania");
+    case Grouping::Line:
+        return QStringLiteral("Linia");
+    case Grouping::Shift:
+        return QStringLiteral("Zmiana");
+    case Grouping::Day:
+        return QStringLiteral("Dzień");
+    case Grouping::Week:
+        return QStringLiteral("Tydzień");
+    case Grouping::Month:
+        return QStringLiteral("Miesiąc");
+    }
+    return {};
+}
+
 } // namespace journal

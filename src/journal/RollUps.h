@@ -9,4 +9,7 @@ namespace journal {
 // roll-up of a single run shows that run's own figures.
 void formPercentages(RollUp& sums);
 
+// The Polish name of a grouping, as the window offers it and the exports head its column.
+QString groupingName(Grouping grouping);
+
 } // namespace journal

@@ -8,26 +8,6 @@
 
 namespace journalui {
 
-QString groupingName(journal::Grouping grouping)
-{
-    using journal::Grouping;
-    switch (grouping) {
-    case Grouping::None:
-        return QStringLiteral("Bez grupowania");
-    case Grouping::Line:
-        return QStringLiteral("Linia");
-    case Grouping::Shift:
-        return QStringLiteral("Zmiana");
-    case Grouping::Day:
-        return QStringLiteral("Dzień");
-    case Grouping::Week:
-        return QStringLiteral("Tydzień");
-    case Grouping::Month:
-        return QStringLiteral("Miesiąc");
-    }
-    return {};
-}
-
 QString rollUpHeader(RollUpTableModel::Column column, journal::Grouping grouping)
 {
     using C = RollUpTableModel::Column;

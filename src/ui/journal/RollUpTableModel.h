@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/RollUps.h"
 #include "journal/Store.h"
 
 #include <QAbstractTableModel>
@@ -49,8 +50,7 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
-// The name of a grouping as the choice above the table offers it.
-QString groupingName(journal::Grouping grouping);
+using journal::groupingName;
 // The texts of a roll-up's column, shared by the group rows and the total under the table.
 QString rollUpText(const journal::RollUp& r, RollUpTableModel::Column column);
 QString rollUpHeader(RollUpTableModel::Column column, journal::Grouping grouping);
