@@ -397,13 +397,31 @@ void BM_exportCsv(benchmark::State& state)
 }
 BENCHMARK(BM_exportCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+const QString& importFile()
+{
+    static const QString csv = [] {
+        const QString path = benchFolder() + QStringLiteral("/import.csv");
+        if (!QFile::exists(path))
+            journal::exportRuns(hundredThousand(), path, {});
+        return path;
+    }();
+    return csv;
+}
+
+// The import's floor: the same 100,000 lines read, checked and computed again, nothing stored.
+void BM_checkImportCsv(benchmark::State& state)
+{
+    const QString& csv = importFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(journal::checkImport(csv, {}).runs);
+}
+BENCHMARK(BM_checkImportCsv)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 // The import of 100,000 CSV lines (the journal above, exported) into a journal of one run:
 // every line read, checked, computed again and stored as one transaction.
 void BM_importCsv(benchmark::State& state)
 {
-    const QString csv = benchFolder() + QStringLiteral("/import.csv");
-    if (!QFile::exists(csv))
-        journal::exportRuns(hundredThousand(), csv, {});
+    const QString& csv = importFile();
     const journal::Connection where = at(QStringLiteral("import.fdb"));
     std::int64_t stored = 0;
     for (auto _ : state) {
