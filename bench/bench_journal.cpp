@@ -111,8 +111,9 @@ void generate(const journal::Connection& where)
     QStringList indexes;
     {
         journal::Session s(t);
-        const auto q = s.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-                                             "('RUNS', 'RUN_FIGURES') AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'"));
+        const auto q
+            = s.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'RUNS' "
+                                    "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'"));
         while (journal::nextRow(*q))
             indexes << q->value(0).toString();
     }

@@ -24,7 +24,7 @@ std::span<const Column> all();
 // "A, B, C" of all().
 QString names();
 
-// Whether the roll-ups read the column: kept also in RUN_FIGURES, a narrow table that sums fast.
+// Whether the roll-ups read the column (the older journals' RUN_FIGURES held these).
 bool isFigure(const Column& c);
 
 // The schema step that added the column to RUNS: 1 for the first columns.

@@ -68,6 +68,8 @@ QString add(const QString& prefix)
               .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
+const QString later = QStringLiteral("RDB$GET_CONTEXT('USER_TRANSACTION', 'DAY_FIGURES_LATER')");
+
 QString takeOff(const QString& prefix)
 {
     return change(prefix, QStringLiteral("-"))
@@ -137,6 +139,41 @@ QString fillFromRuns()
     return QStringLiteral("INSERT INTO DAY_FIGURES (RUN_DATE, LINE_NAME, SHIFT_NAME, %1) SELECT RUN_DATE, LINE_NAME, "
                           "SHIFT_NAME, %2 FROM RUNS GROUP BY RUN_DATE, LINE_NAME, SHIFT_NAME")
         .arg(names.join(QStringLiteral(", ")), sums(names, true));
+}
+
+QString insertTriggerThatCanWait()
+{
+    return QStringLiteral("ALTER TRIGGER RUNS_DAYS_INSERT AS BEGIN IF (%1 IS NULL) THEN BEGIN %2 END END")
+        .arg(later, add(QStringLiteral("NEW.")));
+}
+
+QString sumsLater()
+{
+    return QStringLiteral("EXECUTE BLOCK AS DECLARE done INTEGER; BEGIN "
+                          "done = RDB$SET_CONTEXT('USER_TRANSACTION', 'DAY_FIGURES_LATER', '1'); END");
+}
+
+QString sumsOfKey()
+{
+    QStringList names, sets, values;
+    for (const Figure& f : table) {
+        const QString name = QLatin1String(f.name);
+        names << name;
+        sets << QStringLiteral("%1 = r.%1").arg(name);
+        values << QStringLiteral("r.") + name;
+    }
+    QStringList summed;
+    for (const QString& name : names)
+        summed << QStringLiteral("%1 AS %2").arg(sums({ name }, true), name);
+    return QStringLiteral("MERGE INTO DAY_FIGURES d USING (SELECT RUN_DATE, LINE_NAME, SHIFT_NAME, %1 FROM RUNS "
+                          "WHERE RUN_DATE = ? AND LINE_NAME = ? AND SHIFT_NAME = ? "
+                          "GROUP BY RUN_DATE, LINE_NAME, SHIFT_NAME) r "
+                          "ON d.RUN_DATE = r.RUN_DATE AND d.LINE_NAME = r.LINE_NAME AND d.SHIFT_NAME = r.SHIFT_NAME "
+                          "WHEN MATCHED THEN UPDATE SET %2 "
+                          "WHEN NOT MATCHED THEN INSERT (RUN_DATE, LINE_NAME, SHIFT_NAME, %3) "
+                          "VALUES (r.RUN_DATE, r.LINE_NAME, r.SHIFT_NAME, %4)")
+        .arg(summed.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
+            values.join(QStringLiteral(", ")));
 }
 
 } // namespace journal::dayFigures

@@ -32,5 +32,15 @@ std::int64_t joined(std::int64_t high, std::int64_t low);
 QString createTable();
 QStringList triggers();
 QString fillFromRuns();
+// The insert trigger again, now passing over the runs of a transaction that has asked for
+// its sums to be made once at its end (a bulk load: one update of a day's row per run
+// would cost more than the insert of the run).
+QString insertTriggerThatCanWait();
+
+// Asks the transaction's later inserts to leave DAY_FIGURES alone.
+QString sumsLater();
+// Makes the row of one day (?), line (?) and shift (?) again from the runs the
+// transaction sees: the runs there were when it started and its own.
+QString sumsOfKey();
 
 } // namespace journal::dayFigures

@@ -8,6 +8,7 @@
 #include "journal/Schema.h"
 #include "journal/Session.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DirectTransaction.h"
 #include "platform/db/Statement.h"
 #include "util/Tmysystem.h"
 
@@ -15,6 +16,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+#include <tuple>
 
 namespace journal {
 
@@ -173,34 +178,12 @@ runs::Run prepared(const runs::Run& run)
 
 // One INSERT prepared once for many runs: each value cast to its column's own type, so the
 // text stays the same from run to run and the engine checks every value as a single insert does.
-class BulkInsert {
-public:
-    explicit BulkInsert(const QSqlDatabase& db)
-        : query_(db)
-    {
-        QStringList marks;
-        for (const columns::Column& c : columns::all())
-            marks << QStringLiteral("CAST(? AS %1)").arg(castType(QString::fromLatin1(c.type)));
-        const QString sql = QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)")
-                                .arg(columns::names(), marks.join(QStringLiteral(", ")));
-        if (!query_.prepare(sql))
-            throw platform::EDatabaseError(platform::statement::errorMessage(query_));
-    }
-
-    void add(const runs::Run& run)
-    {
-        int i = 0;
-        for (const columns::Column& c : columns::all())
-            query_.bindValue(i++, c.value(run));
-        if (!query_.exec())
-            throw platform::EDatabaseError(platform::statement::errorMessage(query_));
-    }
-
-private:
+// The one INSERT of a whole run, each value cast to its column's type.
+QString insertOfRuns()
+{
     // "VARCHAR(100) NOT NULL" as "VARCHAR(100) CHARACTER SET UTF8": the declared type
     // without its default and constraints; texts travel as UTF-8.
-    static QString castType(QString type)
-    {
+    const auto castType = [](QString type) {
         for (const QString& end :
             { QStringLiteral(" DEFAULT"), QStringLiteral(" NOT NULL"), QStringLiteral(" CHECK") }) {
             const qsizetype at = type.indexOf(end);
@@ -210,10 +193,12 @@ private:
         if (type.startsWith(u"VARCHAR") || type.startsWith(u"BLOB SUB_TYPE TEXT"))
             type += QStringLiteral(" CHARACTER SET UTF8");
         return type;
-    }
-
-    QSqlQuery query_;
-};
+    };
+    QStringList marks;
+    for (const columns::Column& c : columns::all())
+        marks << QStringLiteral("CAST(? AS %1)").arg(castType(QString::fromLatin1(c.type)));
+    return QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)").arg(columns::names(), marks.join(QStringLiteral(", ")));
+}
 
 // The roll-up of the sums read from `first` on: MIN(RUN_DATE), then the rollUpFigures.
 RollUp rollUpOf(const QSqlQuery& q, int first)
@@ -553,13 +538,35 @@ std::int64_t FirebirdStore::saveEach(const std::function<bool(runs::Run&)>& next
     // One pass over `next`, so a conflict is not tried again: the runs are gone by then.
     std::int64_t count = 0;
     try {
+        // The session reconnects a lost attachment; the rows go through a transaction of
+        // the bulk load's own on that attachment, which makes each touched day's sums once
+        // at its end.
         Session s(*transaction_);
-        BulkInsert insert(transaction_->connection());
+        platform::firebird::DirectTransaction bulk(transaction_->connection());
+        bulk.prepare(dayFigures::sumsLater()).execute({});
+        platform::firebird::DirectTransaction::Statement& insert = bulk.prepare(insertOfRuns());
+        const std::span<const columns::Column> all = columns::all();
+        std::vector<QVariant> values(all.size());
+        const auto at = [&all](const char* name) {
+            return static_cast<std::size_t>(std::find_if(all.begin(), all.end(), [name](const columns::Column& c) {
+                return std::strcmp(c.name, name) == 0;
+            }) - all.begin());
+        };
+        const std::array key { at("RUN_DATE"), at("LINE_NAME"), at("SHIFT_NAME") };
+        std::set<std::tuple<qint64, QString, QString>> days;
         runs::Run run;
         while (next(run)) {
-            insert.add(prepared(run));
+            const runs::Run stored = prepared(run);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                values[i] = all[i].value(stored);
+            insert.execute(values);
+            days.emplace(values[key[0]].toDate().toJulianDay(), values[key[1]].toString(), values[key[2]].toString());
             ++count;
         }
+        platform::firebird::DirectTransaction::Statement& sums = bulk.prepare(dayFigures::sumsOfKey());
+        for (const auto& [day, line, shift] : days)
+            sums.execute(std::array { QVariant(QDate::fromJulianDay(day)), QVariant(line), QVariant(shift) });
+        bulk.commit();
         s.commit();
     } catch (const platform::EDatabaseError& e) {
         fail(QStringLiteral("Nie udało się zapisać przebiegów w dzienniku"), e.message());

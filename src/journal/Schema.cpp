@@ -140,6 +140,16 @@ const std::vector<Step>& steps()
         // 6: the losses of the runs there are, the triggers that keep the day sums, and the
         // day sums of the runs there are.
         { dayFigures::triggers() << dayFigures::fillFromRuns(), fillLosses },
+        // 7: the roll-ups read the day sums now, so the runs' figures go with their triggers
+        // (one insert and two index entries less for every saved run), and a bulk load may
+        // make its day sums once at its end.
+        { {
+            QStringLiteral("DROP TRIGGER RUNS_FIGURES_INSERT"),
+            QStringLiteral("DROP TRIGGER RUNS_FIGURES_UPDATE"),
+            QStringLiteral("DROP TRIGGER RUNS_FIGURES_DELETE"),
+            QStringLiteral("DROP TABLE RUN_FIGURES"),
+            dayFigures::insertTriggerThatCanWait(),
+        } },
     };
     return all;
 }

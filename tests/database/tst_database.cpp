@@ -5,6 +5,7 @@
 #include "platform/Message.h"
 #include "platform/ScreenCursor.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DirectTransaction.h"
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FIBQuery.h"
 #include "platform/db/FIBTransaction.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
 
     void selectErrors_data();
     void selectErrors();
+    void directTransactionWritesEveryType();
     void locateTable();
     void defaultsDataSet();
     void filterColour_data();
@@ -1281,6 +1283,71 @@ void TestDatabase::silentServerIsGivenUp()
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
         firebird::probeAttachment(
             connection, QStringLiteral("SYSDBA"), QStringLiteral("x"), QStringLiteral("UTF8"), 1));
+}
+
+// Values bound straight into the client's buffers read back through Qt as they were given;
+// a value the column cannot hold is an error, and what was not committed is never seen.
+void TestDatabase::directTransactionWritesEveryType()
+{
+    exec({ QStringLiteral("create table DIRECT (ID integer, SM smallint, BI bigint, F float, DP double precision, "
+                          "DT date, TS timestamp, V varchar(5) character set utf8, "
+                          "TX blob sub_type text character set utf8, BO boolean)") });
+    const QString insert = QStringLiteral("insert into DIRECT values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString longText(70000, QChar(0x17C)); // ż
+    {
+        RollbackOnExit guard(*tr_);
+        tr_->StartTransaction();
+        firebird::DirectTransaction direct(tr_->connection());
+        firebird::DirectTransaction::Statement& statement = direct.prepare(insert);
+        statement.execute(std::array { QVariant(1), QVariant(-32768), QVariant(qlonglong { -9007199254740993 }),
+            QVariant(0.1f), QVariant(1e300), QVariant(QDate(1858, 11, 16)),
+            QVariant(QDateTime(QDate(2026, 3, 29), QTime(2, 30, 15, 123))), QVariant(QStringLiteral("Łódź!")),
+            QVariant(longText), QVariant(true) });
+        statement.execute(std::array { QVariant(2), QVariant(QMetaType::fromType<int>()), QVariant(),
+            QVariant(QMetaType::fromType<double>()), QVariant(), QVariant(QDate()), QVariant(QDateTime()),
+            QVariant(QString()), QVariant(QString()), QVariant() });
+        statement.execute(
+            std::array { QVariant(3), QVariant(0), QVariant(0), QVariant(0), QVariant(0), QVariant(QDate(2000, 1, 1)),
+                QVariant(QDateTime()), QVariant(QStringLiteral("")), QVariant(QStringLiteral("")), QVariant(false) });
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+            statement.execute(std::array { QVariant(4), QVariant(32768), QVariant(0), QVariant(0), QVariant(0),
+                QVariant(), QVariant(), QVariant(), QVariant(), QVariant() }));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+            statement.execute(std::array { QVariant(5), QVariant(0), QVariant(0), QVariant(0), QVariant(0), QVariant(),
+                QVariant(), QVariant(QStringLiteral("żżżżżż")), QVariant(), QVariant() }));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, statement.execute(std::array { QVariant(6) }));
+        direct.commit();
+        tr_->Commit();
+    }
+    const auto at = [this](const QString& column, int id) {
+        return scalar(QStringLiteral("select %1 from DIRECT where ID = %2").arg(column).arg(id));
+    };
+    QCOMPARE(scalar("select count(*) from DIRECT").AsInteger(), 3);
+    QCOMPARE(at("SM", 1).AsInteger(), -32768);
+    QCOMPARE(at("cast(BI as varchar(30))", 1).AsString(), QStringLiteral("-9007199254740993"));
+    QCOMPARE(at("F", 1).AsFloat(), double { 0.1f });
+    QCOMPARE(at("DP", 1).AsFloat(), 1e300);
+    QCOMPARE(at("cast(DT as varchar(30))", 1).AsString(), QStringLiteral("1858-11-16"));
+    QCOMPARE(at("cast(TS as varchar(30))", 1).AsString(), QStringLiteral("2026-03-29 02:30:15.1230"));
+    QCOMPARE(at("V", 1).AsString(), QStringLiteral("Łódź!"));
+    QCOMPARE(at("char_length(TX)", 1).AsInteger(), 70000);
+    QCOMPARE(at("octet_length(TX)", 1).AsInteger(), 140000);
+    QCOMPARE(at("substring(TX from 69999 for 2)", 1).AsString(), longText.right(2));
+    QCOMPARE(at("cast(BO as varchar(5))", 1).AsString(), QStringLiteral("TRUE"));
+    for (const char* column : { "SM", "BI", "F", "DP", "DT", "TS", "V", "TX", "BO" })
+        QVERIFY2(at(QLatin1String(column), 2).IsNull(), column);
+    QCOMPARE(at("iif(V = '' and TX = '' and TS is null, 1, 0)", 3).AsInteger(), 1);
+
+    // Rolled back with the transaction when not committed.
+    {
+        RollbackOnExit guard(*tr_);
+        tr_->StartTransaction();
+        firebird::DirectTransaction direct(tr_->connection());
+        direct.prepare(insert).execute(std::array { QVariant(7), QVariant(), QVariant(), QVariant(), QVariant(),
+            QVariant(), QVariant(), QVariant(), QVariant(), QVariant() });
+    }
+    QCOMPARE(scalar("select count(*) from DIRECT").AsInteger(), 3);
+    exec({ QStringLiteral("drop table DIRECT") });
 }
 
 QTEST_MAIN(TestDatabase)

@@ -506,7 +506,8 @@ void compareLosses(journal::Store& store, const journal::Filter& f, const Saved&
 } // namespace
 
 // Points of days, weeks across the turn of the year, and months are roll-ups of their runs;
-// without a period, the latest runs each with its own figures.
+// without a period, the latest runs each with its own figures. Half the runs are saved one
+// by one and half in one bulk load, which makes its days' sums at its end, on the same days.
 void TestJournal::trendPointsAreRollUpsOfTheirRuns()
 {
     const auto store = journal::Store::open(fixture_->fresh(QStringLiteral("trend.fdb")), true);
@@ -523,7 +524,18 @@ void TestJournal::trendPointsAreRollUpsOfTheirRuns()
         runs.back().description.line = QStringLiteral("Linia 1");
         runs.back().description.shift = QStringLiteral("Zmiana 2");
     }
-    const Saved saved = saveAll(*store, runs);
+    const auto half = runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2);
+    store->saveAll({ runs.begin(), half });
+    auto next = half;
+    QCOMPARE(store->saveEach([&](runs::Run& run) {
+        if (next == runs.end())
+            return false;
+        run = *next++;
+        return true;
+    }),
+        static_cast<std::int64_t>(runs.end() - half));
+    const Saved saved = stored(everyRun(*store));
+    QCOMPARE(saved.size(), runs.size());
 
     journal::Filter lineAndDates;
     lineAndDates.line = QStringLiteral("Linia 2");

@@ -1,5 +1,6 @@
 #include "platform/db/FirebirdClient.h"
 
+#include "platform/db/ClientApi.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlIdentifier.h"
 
@@ -10,57 +11,10 @@
 #include <QVariant>
 #include <algorithm>
 #include <dlfcn.h>
-#include <ibase.h>
 
 namespace platform::firebird {
 
 namespace {
-
-// The client library is loaded at run time, as Qt's Firebird driver loads it too, so that
-// the program needs no link-time dependency on it; the library stays loaded.
-struct ClientApi {
-    decltype(&isc_dsql_execute_immediate) executeImmediate = nullptr;
-    decltype(&isc_detach_database) detachDatabase = nullptr;
-    decltype(&fb_interpret) interpret = nullptr;
-    decltype(&isc_database_info) databaseInfo = nullptr;
-    decltype(&isc_attach_database) attachDatabase = nullptr;
-    bool loaded() const { return executeImmediate && detachDatabase && interpret && attachDatabase; }
-};
-
-template <class Fn> void resolve(void* library, const char* name, Fn& fn)
-{
-    fn = reinterpret_cast<Fn>(dlsym(library, name));
-}
-
-const ClientApi& clientApi()
-{
-    static const ClientApi api = [] {
-        ClientApi loaded;
-        void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL);
-        if (!library)
-            library = dlopen("libfbclient.so", RTLD_NOW | RTLD_GLOBAL);
-        if (library) {
-            resolve(library, "isc_dsql_execute_immediate", loaded.executeImmediate);
-            resolve(library, "isc_detach_database", loaded.detachDatabase);
-            resolve(library, "fb_interpret", loaded.interpret);
-            resolve(library, "isc_database_info", loaded.databaseInfo);
-            resolve(library, "isc_attach_database", loaded.attachDatabase);
-        }
-        return loaded;
-    }();
-    return api;
-}
-
-// The engine's message lines joined as Qt's driver joins them.
-QString statusMessage(const ClientApi& api, const ISC_STATUS* status)
-{
-    QStringList lines;
-    char buffer[1024];
-    const ISC_STATUS* cursor = status;
-    while (api.interpret(buffer, sizeof buffer, &cursor) > 0)
-        lines << QString::fromUtf8(buffer);
-    return lines.join(QStringLiteral(" - "));
-}
 
 // One item of a database parameter block: its tag, the length byte and the bytes.
 void appendItem(QByteArray& block, char tag, const QByteArray& value)
@@ -79,7 +33,52 @@ QString quoted(const QString& text)
     return u'\'' + out + u'\'';
 }
 
+template <class Fn> void resolve(void* library, const char* name, Fn& fn)
+{
+    fn = reinterpret_cast<Fn>(dlsym(library, name));
+}
+
 } // namespace
+
+const ClientApi& clientApi()
+{
+    static const ClientApi api = [] {
+        ClientApi loaded;
+        void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!library)
+            library = dlopen("libfbclient.so", RTLD_NOW | RTLD_GLOBAL);
+        if (library) {
+            resolve(library, "isc_dsql_execute_immediate", loaded.executeImmediate);
+            resolve(library, "isc_detach_database", loaded.detachDatabase);
+            resolve(library, "fb_interpret", loaded.interpret);
+            resolve(library, "isc_database_info", loaded.databaseInfo);
+            resolve(library, "isc_attach_database", loaded.attachDatabase);
+            resolve(library, "isc_start_transaction", loaded.startTransaction);
+            resolve(library, "isc_commit_transaction", loaded.commitTransaction);
+            resolve(library, "isc_rollback_transaction", loaded.rollbackTransaction);
+            resolve(library, "isc_dsql_allocate_statement", loaded.allocateStatement);
+            resolve(library, "isc_dsql_prepare", loaded.prepare);
+            resolve(library, "isc_dsql_describe_bind", loaded.describeBind);
+            resolve(library, "isc_dsql_execute", loaded.execute);
+            resolve(library, "isc_dsql_free_statement", loaded.freeStatement);
+            resolve(library, "isc_create_blob2", loaded.createBlob);
+            resolve(library, "isc_put_segment", loaded.putSegment);
+            resolve(library, "isc_close_blob", loaded.closeBlob);
+        }
+        return loaded;
+    }();
+    return api;
+}
+
+QString statusMessage(const ClientApi& api, const ISC_STATUS* status)
+{
+    QStringList lines;
+    char buffer[1024];
+    const ISC_STATUS* cursor = status;
+    while (api.interpret(buffer, sizeof buffer, &cursor) > 0)
+        lines << QString::fromUtf8(buffer);
+    return lines.join(QStringLiteral(" - "));
+}
 
 QString connectionString(const QString& host, int port, const QString& path)
 {
@@ -154,7 +153,7 @@ bool attachmentAlive(const QSqlDatabase& db)
     char answer[32];
     ISC_STATUS_ARRAY status {};
     api.databaseInfo(status, &attachment, sizeof items, items, sizeof answer, answer);
-    return !(status[0] == 1 && status[1] != 0);
+    return !failed(status);
 }
 
 QString engineRoot()

@@ -1,0 +1,334 @@
+#include "platform/db/DirectTransaction.h"
+
+#include "platform/db/ClientApi.h"
+#include "platform/db/DatabaseError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QTime>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace platform::firebird {
+
+namespace {
+
+// The engine's dates count days from 17 November 1858; its times, tenths of milliseconds.
+constexpr qint64 julianDayOfEngineEpoch = 2400001;
+
+// Only the fields' values count: Qt's driver also stores a QDateTime's own date and time.
+ISC_DATE engineDate(const QDate& d)
+{
+    return static_cast<ISC_DATE>(d.toJulianDay() - julianDayOfEngineEpoch);
+}
+
+ISC_TIME engineTime(const QTime& t)
+{
+    return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10;
+}
+
+// Null as Qt's driver takes it: no value, or a null text, date, time or date and time.
+bool isNullValue(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
+QByteArray bytesOf(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
+// Whole numbers only (the program has no scaled NUMERIC columns), never wrapped.
+template <class Int> Int integerIn(const QVariant& v, int parameter)
+{
+    bool ok = false;
+    const qlonglong whole = v.toLongLong(&ok);
+    if (ok && whole >= std::numeric_limits<Int>::min() && whole <= std::numeric_limits<Int>::max())
+        return static_cast<Int>(whole);
+    throw EDatabaseError(QStringLiteral("Wartość parametru %1 (%2) nie mieści się w typie kolumny")
+                             .arg(parameter + 1)
+                             .arg(v.toString()));
+}
+
+} // namespace
+
+struct DirectTransaction::State {
+    const ClientApi& api = clientApi();
+    isc_db_handle database = 0;
+    isc_tr_handle transaction = 0;
+
+    void check(const ISC_STATUS* status) const
+    {
+        if (failed(status))
+            throw EDatabaseError(statusMessage(api, status));
+    }
+};
+
+struct DirectTransaction::Statement::State {
+    DirectTransaction::State& owner;
+    const ClientApi& api = owner.api;
+    isc_stmt_handle statement = 0;
+    std::vector<char> area; // the XSQLDA
+    std::vector<std::vector<char>> buffers;
+    std::vector<short> indicators;
+
+    explicit State(DirectTransaction::State& transaction)
+        : owner(transaction)
+    {
+    }
+
+    XSQLDA* sqlda() { return reinterpret_cast<XSQLDA*>(area.data()); }
+
+    void check(const ISC_STATUS* status) const { owner.check(status); }
+
+    void describe(int count)
+    {
+        area.assign(XSQLDA_LENGTH(std::max(count, 1)), 0);
+        sqlda()->version = SQLDA_VERSION1;
+        sqlda()->sqln = static_cast<ISC_SHORT>(std::max(count, 1));
+        ISC_STATUS_ARRAY status {};
+        api.describeBind(status, &statement, SQL_DIALECT_V6, sqlda());
+        check(status);
+    }
+    void allocate()
+    {
+        const int count = sqlda()->sqld;
+        buffers.resize(static_cast<std::size_t>(count));
+        indicators.assign(static_cast<std::size_t>(count), 0);
+        for (int i = 0; i < count; ++i) {
+            XSQLVAR& var = sqlda()->sqlvar[i];
+            const int type = var.sqltype & ~1;
+            const std::size_t size = type == SQL_VARYING ? static_cast<std::size_t>(var.sqllen) + sizeof(short)
+                                                         : static_cast<std::size_t>(var.sqllen);
+            std::vector<char>& buffer = buffers[static_cast<std::size_t>(i)];
+            buffer.assign(std::max<std::size_t>(size, sizeof(ISC_QUAD)), 0);
+            var.sqldata = buffer.data();
+            var.sqltype = static_cast<ISC_SHORT>(type | 1); // every parameter may be NULL
+            var.sqlind = &indicators[static_cast<std::size_t>(i)];
+        }
+    }
+
+    void writeBlob(const QByteArray& bytes, ISC_QUAD& id)
+    {
+        ISC_STATUS_ARRAY status {};
+        isc_blob_handle blob = 0;
+        api.createBlob(status, &owner.database, &owner.transaction, &blob, &id, 0, nullptr);
+        check(status);
+        constexpr qsizetype segment = 32768;
+        for (qsizetype at = 0; at < bytes.size(); at += segment) {
+            const auto length = static_cast<unsigned short>(std::min(segment, bytes.size() - at));
+            api.putSegment(status, &blob, length, bytes.constData() + at);
+            if (failed(status))
+                break;
+        }
+        ISC_STATUS_ARRAY closing {};
+        api.closeBlob(closing, &blob);
+        check(status);
+        check(closing);
+    }
+
+    void bind(int i, const QVariant& v)
+    {
+        XSQLVAR& var = sqlda()->sqlvar[i];
+        short& indicator = indicators[static_cast<std::size_t>(i)];
+        if (isNullValue(v)) {
+            indicator = -1;
+            return;
+        }
+        indicator = 0;
+        char* data = var.sqldata;
+        const int type = var.sqltype & ~1;
+        if (var.sqlscale != 0 && (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64))
+            throw EDatabaseError(QStringLiteral("Parametr %1 ma typ, którego program nie zapisuje (liczba "
+                                                "stałoprzecinkowa)")
+                                     .arg(i + 1));
+        switch (type) {
+        case SQL_VARYING:
+        case SQL_TEXT: {
+            const QByteArray bytes = bytesOf(v);
+            if (bytes.size() > var.sqllen)
+                throw EDatabaseError(QStringLiteral("Tekst parametru %1 jest dłuższy niż kolumna (%2 bajtów, "
+                                                    "najwyżej %3)")
+                                         .arg(i + 1)
+                                         .arg(bytes.size())
+                                         .arg(var.sqllen));
+            if (type == SQL_TEXT) {
+                std::memset(data, ' ', static_cast<std::size_t>(var.sqllen));
+                std::memcpy(data, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            } else {
+                const auto length = static_cast<short>(bytes.size());
+                std::memcpy(data, &length, sizeof length);
+                std::memcpy(data + sizeof length, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            }
+            break;
+        }
+        case SQL_SHORT: {
+            const auto value = integerIn<ISC_SHORT>(v, i);
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_LONG: {
+            const auto value = integerIn<ISC_LONG>(v, i);
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_INT64: {
+            const auto value = integerIn<ISC_INT64>(v, i);
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_FLOAT: {
+            const auto value = static_cast<float>(v.toDouble());
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double value = v.toDouble();
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_BOOLEAN: {
+            const auto value = static_cast<FB_BOOLEAN>(v.toBool() ? FB_TRUE : FB_FALSE);
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE value = engineDate(v.toDate());
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const ISC_TIME value = engineTime(v.toTime());
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime t = v.toDateTime();
+            const ISC_TIMESTAMP value { engineDate(t.date()), engineTime(t.time()) };
+            std::memcpy(data, &value, sizeof value);
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id {};
+            writeBlob(bytesOf(v), id);
+            std::memcpy(data, &id, sizeof id);
+            break;
+        }
+        default:
+            throw EDatabaseError(
+                QStringLiteral("Parametr %1 ma typ, którego program nie zapisuje (%2)").arg(i + 1).arg(var.sqltype));
+        }
+    }
+
+    void free()
+    {
+        ISC_STATUS_ARRAY status {};
+        if (statement)
+            api.freeStatement(status, &statement, DSQL_drop);
+        statement = 0;
+    }
+};
+
+DirectTransaction::Statement::Statement(DirectTransaction& transaction, const QString& sql)
+    : state_(std::make_unique<State>(*transaction.state_))
+{
+    State& s = *state_;
+    ISC_STATUS_ARRAY status {};
+    s.api.allocateStatement(status, &s.owner.database, &s.statement);
+    s.check(status);
+    const QByteArray text = sql.toUtf8();
+    s.api.prepare(status, &s.owner.transaction, &s.statement, 0, text.constData(), SQL_DIALECT_V6, nullptr);
+    if (failed(status)) {
+        const QString message = statusMessage(s.api, status);
+        s.free();
+        throw EDatabaseError(message);
+    }
+    s.describe(1);
+    if (s.sqlda()->sqld > s.sqlda()->sqln)
+        s.describe(s.sqlda()->sqld);
+    s.allocate();
+}
+
+DirectTransaction::Statement::~Statement()
+{
+    state_->free();
+}
+
+void DirectTransaction::Statement::execute(std::span<const QVariant> values)
+{
+    State& s = *state_;
+    if (!s.owner.transaction)
+        throw EDatabaseError(QStringLiteral("Transakcja zapisu jest już zakończona"));
+    if (values.size() != static_cast<std::size_t>(s.sqlda()->sqld))
+        throw EDatabaseError(
+            QStringLiteral("Instrukcja ma %1 parametrów, podano %2").arg(s.sqlda()->sqld).arg(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s.bind(static_cast<int>(i), values[i]);
+    ISC_STATUS_ARRAY status {};
+    s.api.execute(status, &s.owner.transaction, &s.statement, SQL_DIALECT_V6, s.sqlda());
+    s.check(status);
+}
+
+DirectTransaction::DirectTransaction(const QSqlDatabase& db)
+    : state_(std::make_unique<State>())
+{
+    State& s = *state_;
+    if (!s.api.statementsLoaded())
+        throw EDatabaseError(QStringLiteral("Nie można załadować biblioteki klienta Firebird (libfbclient)"));
+    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        throw EDatabaseError(QStringLiteral("Brak połączenia z bazą danych"));
+    s.database = *static_cast<const isc_db_handle*>(handle.constData());
+    static const char parameters[]
+        = { isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait, isc_tpb_no_auto_undo };
+    ISC_STATUS_ARRAY status {};
+    s.api.startTransaction(status, &s.transaction, 1, &s.database, static_cast<int>(sizeof parameters), parameters);
+    s.check(status);
+}
+
+DirectTransaction::~DirectTransaction()
+{
+    statements_.clear();
+    State& s = *state_;
+    ISC_STATUS_ARRAY status {};
+    if (s.transaction)
+        s.api.rollbackTransaction(status, &s.transaction);
+}
+
+DirectTransaction::Statement& DirectTransaction::prepare(const QString& sql)
+{
+    if (!state_->transaction)
+        throw EDatabaseError(QStringLiteral("Transakcja zapisu jest już zakończona"));
+    statements_.push_back(std::make_unique<Statement>(*this, sql));
+    return *statements_.back();
+}
+
+void DirectTransaction::commit()
+{
+    statements_.clear();
+    State& s = *state_;
+    ISC_STATUS_ARRAY status {};
+    s.api.commitTransaction(status, &s.transaction);
+    s.check(status);
+    s.transaction = 0;
+}
+
+} // namespace platform::firebird
