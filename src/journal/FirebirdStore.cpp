@@ -178,6 +178,8 @@ runs::Run prepared(const runs::Run& run)
 
 // One INSERT prepared once for many runs: each value cast to its column's own type, so the
 // text stays the same from run to run and the engine checks every value as a single insert does.
+constexpr int largestPageSize = 16384;
+
 // The one INSERT of a whole run, each value cast to its column's type.
 QString insertOfRuns()
 {
@@ -423,7 +425,9 @@ bool FirebirdStore::createFile()
     db.UserName = where_.user;
     db.Password = where_.password;
     try {
-        db.CreateDatabase();
+        // The largest pages the engine offers: every page a save changes is written to disk
+        // before the save returns, so fewer, larger pages make a bulk load's writes fewer.
+        db.CreateDatabase(largestPageSize);
     } catch (const platform::EDatabaseError& e) {
         // Another calculator may have created it a moment ago; an existing file is never
         // overwritten by the engine.
