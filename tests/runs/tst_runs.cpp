@@ -3,7 +3,10 @@
 #include "platform/Errors.h"
 #include "runs/Columns.h"
 #include "runs/Xlsx.h"
+#include "runs/ZipReader.h"
+#include "runs/ZipWriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -224,6 +227,8 @@ private Q_SLOTS:
     void foreignWorkbook();
     void damagedFiles_data();
     void damagedFiles();
+    void zipArchive_data();
+    void zipArchive();
 
 private:
     QTemporaryDir dir_;
@@ -554,6 +559,60 @@ void TestRuns::damagedFiles()
     QString problem;
     readAll(path, problem);
     QVERIFY2(problem.contains(reason), qPrintable(problem));
+}
+
+void TestRuns::zipArchive_data()
+{
+    QTest::addColumn<quint64>("zip64From");
+    QTest::newRow("32-bit records") << quint64(zip::overflow32);
+    // Every size and offset but the first member's in ZIP64 records, as past 4 GiB.
+    QTest::newRow("ZIP64 records") << quint64(16);
+}
+
+// Members written whole and in chunks, several output buffers long, read back by this
+// reader and by Python's.
+void TestRuns::zipArchive()
+{
+    QFETCH(quint64, zip64From);
+    QByteArray big;
+    for (int i = 0; big.size() < (3 << 20); ++i)
+        big += QByteArray::number(QRandomGenerator::global()->generate() % (i + 1)) + ',';
+    const QMap<QString, QByteArray> members { { "a.txt", "abc" }, { "dir/big.csv", big }, { "empty", "" } };
+    const QString path = dir_.filePath(QStringLiteral("members.zip"));
+    {
+        zip::Writer writer(path, zip64From);
+        writer.add(QStringLiteral("a.txt"), members["a.txt"]);
+        writer.begin(QStringLiteral("dir/big.csv"));
+        std::string chunk;
+        for (qsizetype at = 0; at < big.size(); at += 700000) {
+            chunk.append(big.constData() + at, std::size_t(std::min<qsizetype>(700000, big.size() - at)));
+            writer.write(chunk);
+            QVERIFY(chunk.empty());
+        }
+        writer.end();
+        writer.add(QStringLiteral("empty"), members["empty"]);
+        writer.finish();
+    }
+
+    zip::Archive archive;
+    QCOMPARE(archive.open(path), QString());
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const zip::Entry* entry = archive.find(it.key());
+        QVERIFY2(entry, qPrintable(it.key()));
+        QString problem;
+        QCOMPARE(zip::readAll(archive, *entry, 64 << 20, problem).value_or("?"), it.value());
+        QCOMPARE(problem, QString());
+    }
+    const QString program = QStringLiteral("import sys, zipfile, hashlib\n"
+                                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                                           "assert z.testzip() is None\n"
+                                           "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
+                                           "    print(i.filename, i.file_size, hashlib.sha1(z.read(i)).hexdigest())\n");
+    QByteArray expected;
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        expected += it.key().toUtf8() + ' ' + QByteArray::number(it.value().size()) + ' '
+            + QCryptographicHash::hash(it.value(), QCryptographicHash::Sha1).toHex() + '\n';
+    QCOMPARE(python(program, path), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRuns)
