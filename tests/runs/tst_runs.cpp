@@ -543,7 +543,7 @@ void TestRuns::damagedFiles()
             // The sheet's uncompressed size in its entry of the ZIP directory.
             const QByteArray name = "xl/worksheets/sheet1.xml";
             qsizetype entry = -1;
-            for (qsizetype at = bytes.indexOf(name); at >= 46 && entry < 0; at = bytes.indexOf(name, at + 1)) {
+            for (qsizetype at = bytes.indexOf(name, 46); at >= 0 && entry < 0; at = bytes.indexOf(name, at + 1)) {
                 if (bytes.mid(at - 46, 4) == "PK\x01\x02")
                     entry = at - 46;
             }
