@@ -159,8 +159,11 @@ void SheetXml::cellStart(std::size_t column, int style)
 void SheetXml::value(const char* begin, const char* end)
 {
     out_.append("><v>");
-    for (const char* c = begin; c != end; ++c)
-        out_.push_back(*c == 'e' ? 'E' : *c);
+    const std::size_t at = out_.size();
+    out_.append(begin, end);
+    // Exponents as spreadsheets write them: 1.5E+20.
+    if (const std::size_t e = out_.find('e', at); e != std::string::npos)
+        out_[e] = 'E';
     out_.append("</v></c>");
 }
 
