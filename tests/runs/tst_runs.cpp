@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace runs;
@@ -221,6 +223,7 @@ private Q_SLOTS:
     void roundTripIsTextIdentical();
     void otherReadersOpenIt();
     void tooLongTextFails();
+    void failedWriteLeavesNothing();
     void typedSheet();
     void decimalCommaLocale();
     void foreignWorkbook_data();
@@ -329,6 +332,39 @@ void TestRuns::tooLongTextFails()
     XlsxWriter nowhere(folder.filePath(QStringLiteral("no such folder/runs.xlsx")));
     nowhere.beginRunsSheet(QStringLiteral("Przebiegi"), allColumns());
     QVERIFY_THROWS_EXCEPTION(platform::Error, nowhere.close());
+}
+
+// A file that cannot grow (here past a size limit, as on a full disk) fails the export on
+// the writing thread: the error reaches the caller, the earlier file stays, nothing is left.
+void TestRuns::failedWriteLeavesNothing()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("full.xlsx"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier export");
+    }
+    const std::vector<Run> runs = generatedRuns(400);
+    rlimit previous {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 64 << 10;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        writeRuns(path, runs);
+    } catch (const platform::Error& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    QVERIFY2(message.startsWith(QStringLiteral("Nie można zapisać skoroszytu %1: ").arg(path)), qPrintable(message));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an earlier export"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "full.xlsx" });
 }
 
 void TestRuns::typedSheet()
