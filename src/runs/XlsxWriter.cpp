@@ -349,8 +349,8 @@ struct XlsxWriter::State {
             throw platform::Error(cannotWrite(path, openProblem));
         try {
             write(*zip);
-        } catch (const zip::WriteError& e) {
-            throw platform::Error(cannotWrite(path, e.reason()));
+        } catch (const platform::Error& e) {
+            throw platform::Error(cannotWrite(path, e.message()));
         }
     }
     void beginSheet(const QString& name, std::span<const double> widths);
@@ -472,8 +472,8 @@ XlsxWriter::XlsxWriter(const QString& path)
         QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
     try {
         s.zip = std::make_unique<zip::Writer>(s.partPath);
-    } catch (const zip::WriteError& e) {
-        s.openProblem = e.reason();
+    } catch (const platform::Error& e) {
+        s.openProblem = e.message();
     }
 }
 

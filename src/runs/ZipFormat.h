@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 // The records of a ZIP archive that both the reader and the writer know: their signatures,
@@ -31,5 +32,16 @@ constexpr std::uint16_t methodDeflated = 8;
 // Versions needed to extract: 2.0 for deflate, 4.5 for ZIP64.
 constexpr std::uint16_t versionDeflate = 20;
 constexpr std::uint16_t versionZip64 = 45;
+
+// A member as the central directory describes it.
+struct Entry {
+    QString name;
+    std::uint16_t method = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint64_t localHeader = 0;
+};
 
 } // namespace runs::zip

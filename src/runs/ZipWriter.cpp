@@ -1,5 +1,6 @@
 #include "runs/ZipWriter.h"
 
+#include "platform/Errors.h"
 #include "platform/FileIo.h"
 
 #include <QDateTime>
@@ -57,11 +58,11 @@ Writer::Writer(const QString& path, std::uint64_t zip64From)
     , deflater_(std::make_unique<Deflater>())
 {
     if (deflateInit2(&deflater_->stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw WriteError(QStringLiteral("brak pamięci"));
+        throw platform::Error(QStringLiteral("brak pamięci"));
     deflater_->started = true;
     fd_ = platform::fileio::openRetrying(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        throw WriteError(systemReason());
+        throw platform::Error(systemReason());
     output_ = std::make_unique<char[]>(outputChunk);
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -151,7 +152,7 @@ void Writer::add(const QString& name, const QByteArray& content)
 
 void Writer::begin(const QString& name)
 {
-    post([this, utf8 = name.toUtf8()] { startMember(utf8); });
+    post([this, name] { startMember(name); });
 }
 
 void Writer::write(std::string& chunk)
@@ -184,10 +185,10 @@ void Writer::finish()
         writeDirectory();
         flushOutput();
         if (!platform::fileio::syncFile(fd_))
-            throw WriteError(systemReason());
+            throw platform::Error(systemReason());
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0)
-            throw WriteError(systemReason());
+            throw platform::Error(systemReason());
     });
     drain();
 }
@@ -213,35 +214,38 @@ void Writer::flushOutput()
     const std::uint64_t at = offset_ - outputUsed_;
     errno = 0;
     if (!platform::fileio::writeFully(fd_, output_.get(), std::int64_t(outputUsed_), std::int64_t(at)))
-        throw WriteError(systemReason());
+        throw platform::Error(systemReason());
     outputUsed_ = 0;
 }
 
-void Writer::startMember(const QByteArray& name)
+void Writer::startMember(const QString& name)
 {
-    Member member;
+    Entry member;
     member.name = name;
-    member.offset = offset_;
+    member.method = methodDeflated;
+    member.flags = flagDescriptor;
+    member.localHeader = offset_;
     members_.push_back(member);
     if (deflateReset(&deflater_->stream) != Z_OK)
-        throw WriteError(QStringLiteral("błąd kompresji"));
+        throw platform::Error(QStringLiteral("błąd kompresji"));
     deflater_->crc = std::uint32_t(crc32(0, nullptr, 0));
     deflater_->size = 0;
 
     // The CRC and the sizes are not known yet: they follow the data in a descriptor.
+    const QByteArray utf8 = name.toUtf8();
     std::vector<char> header;
     appendLe(header, localSignature);
     appendLe(header, versionDeflate);
-    appendLe(header, flagDescriptor);
-    appendLe(header, methodDeflated);
+    appendLe(header, member.flags);
+    appendLe(header, member.method);
     appendLe(header, dosTime_);
     appendLe(header, dosDate_);
     appendLe(header, std::uint32_t(0));
     appendLe(header, std::uint32_t(0));
     appendLe(header, std::uint32_t(0));
-    appendLe(header, std::uint16_t(name.size()));
+    appendLe(header, std::uint16_t(utf8.size()));
     appendLe(header, std::uint16_t(0));
-    header.insert(header.end(), name.begin(), name.end());
+    header.insert(header.end(), utf8.begin(), utf8.end());
     put(header.data(), header.size());
 }
 
@@ -258,7 +262,7 @@ void Writer::deflateChunk(const std::string& chunk)
         z.avail_in = n;
         while (z.avail_in > 0) {
             if (deflateInto(Z_NO_FLUSH) == Z_STREAM_ERROR)
-                throw WriteError(QStringLiteral("błąd kompresji"));
+                throw platform::Error(QStringLiteral("błąd kompresji"));
         }
         in += n;
         left -= n;
@@ -287,13 +291,13 @@ void Writer::endMember()
     for (int status = Z_OK; status != Z_STREAM_END;) {
         status = deflateInto(Z_FINISH);
         if (status == Z_STREAM_ERROR)
-            throw WriteError(QStringLiteral("błąd kompresji"));
+            throw platform::Error(QStringLiteral("błąd kompresji"));
     }
-    Member& member = members_.back();
+    Entry& member = members_.back();
     member.crc = deflater_->crc;
     member.size = deflater_->size;
     member.compressedSize
-        = offset_ - member.offset - std::uint64_t(localHeaderSize) - std::uint64_t(member.name.size());
+        = offset_ - member.localHeader - std::uint64_t(localHeaderSize) - std::uint64_t(member.name.toUtf8().size());
 
     std::vector<char> descriptor;
     appendLe(descriptor, descriptorSignature);
@@ -312,9 +316,10 @@ void Writer::writeDirectory()
 {
     const std::uint64_t directoryOffset = offset_;
     std::vector<char> out;
-    for (const Member& m : members_) {
+    for (const Entry& m : members_) {
+        const QByteArray name = m.name.toUtf8();
         std::vector<char> extra;
-        for (const std::uint64_t value : { m.size, m.compressedSize, m.offset }) {
+        for (const std::uint64_t value : { m.size, m.compressedSize, m.localHeader }) {
             if (big(value))
                 appendLe(extra, value);
         }
@@ -329,21 +334,21 @@ void Writer::writeDirectory()
         appendLe(out, centralSignature);
         appendLe(out, std::uint16_t(madeByUnix | version));
         appendLe(out, version);
-        appendLe(out, flagDescriptor);
-        appendLe(out, methodDeflated);
+        appendLe(out, m.flags);
+        appendLe(out, m.method);
         appendLe(out, dosTime_);
         appendLe(out, dosDate_);
         appendLe(out, m.crc);
         appendLe(out, big(m.compressedSize) ? overflow32 : std::uint32_t(m.compressedSize));
         appendLe(out, big(m.size) ? overflow32 : std::uint32_t(m.size));
-        appendLe(out, std::uint16_t(m.name.size()));
+        appendLe(out, std::uint16_t(name.size()));
         appendLe(out, std::uint16_t(extra.size()));
         appendLe(out, std::uint16_t(0)); // comment
         appendLe(out, std::uint16_t(0)); // disk
         appendLe(out, std::uint16_t(0)); // internal attributes
         appendLe(out, std::uint32_t(regularFileMode << 16));
-        appendLe(out, big(m.offset) ? overflow32 : std::uint32_t(m.offset));
-        out.insert(out.end(), m.name.begin(), m.name.end());
+        appendLe(out, big(m.localHeader) ? overflow32 : std::uint32_t(m.localHeader));
+        out.insert(out.end(), name.begin(), name.end());
         out.insert(out.end(), extra.begin(), extra.end());
     }
     const std::uint64_t directorySize = out.size();

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,24 +20,11 @@
 // while the caller makes the next bytes.
 namespace runs::zip {
 
-// Why the archive could not be written, as the system tells it.
-class WriteError : public std::runtime_error {
-public:
-    explicit WriteError(const QString& reason)
-        : std::runtime_error(reason.toStdString())
-        , reason_(reason)
-    {
-    }
-    const QString& reason() const noexcept { return reason_; }
-
-private:
-    QString reason_;
-};
-
 class Writer {
 public:
-    // Creates (or truncates) the file at `path`; throws WriteError when it cannot. Sizes and
-    // offsets from `zip64From` on go into ZIP64 records (a smaller value is for tests).
+    // Creates (or truncates) the file at `path`. Sizes and offsets from `zip64From` on go
+    // into ZIP64 records (a smaller value is for tests). Every method throws platform::Error
+    // with the system's reason (no path) when the file cannot be written.
     explicit Writer(const QString& path, std::uint64_t zip64From = overflow32);
     // Closes the file, complete or not; the caller removes an incomplete one.
     ~Writer();
@@ -56,17 +42,10 @@ public:
     void end();
 
     // Writes the central directory and flushes the file to the disk. Each call throws the
-    // first WriteError met so far, here or on the writing thread.
+    // first error met so far, here or on the writing thread.
     void finish();
 
 private:
-    struct Member {
-        QByteArray name;
-        std::uint64_t offset = 0;
-        std::uint64_t compressedSize = 0;
-        std::uint64_t size = 0;
-        std::uint32_t crc = 0;
-    };
     struct Deflater;
 
     // Runs `task` on the writing thread after those handed over before it.
@@ -78,7 +57,7 @@ private:
 
     void put(const char* bytes, std::size_t size);
     void flushOutput();
-    void startMember(const QByteArray& name);
+    void startMember(const QString& name);
     void deflateChunk(const std::string& chunk);
     // Deflates into the output buffer, flushed first when full; zlib's status.
     int deflateInto(int flush);
@@ -94,7 +73,7 @@ private:
 
     // Used on the writing thread only while it runs tasks.
     std::unique_ptr<Deflater> deflater_;
-    std::vector<Member> members_;
+    std::vector<Entry> members_;
     std::unique_ptr<char[]> output_;
     std::size_t outputUsed_ = 0;
     std::uint64_t offset_ = 0; // of the next byte, written or buffered
