@@ -74,8 +74,8 @@ void appendXmlText(std::string& out, QStringView text)
     }
 }
 
-} // namespace
-
+// The width the file stores for a column `characters` wide in the default font, as
+// spreadsheets convert it.
 double storedColumnWidth(double characters)
 {
     if (characters <= 0)
@@ -84,6 +84,8 @@ double storedColumnWidth(double characters)
                                          : std::floor(characters * digitWidth + 0.5) + columnPadding;
     return std::floor(pixels / digitWidth * 256) / 256;
 }
+
+} // namespace
 
 void SheetXml::begin(std::span<const double> widths, bool selected)
 {

@@ -41,8 +41,4 @@ private:
     bool rowHasCells_ = false;
 };
 
-// The width the file stores for a column `characters` wide in the default font, as
-// spreadsheets convert it.
-double storedColumnWidth(double characters);
-
 } // namespace runs
