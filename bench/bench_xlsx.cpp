@@ -96,8 +96,9 @@ static void BM_exportXlsx(benchmark::State& state)
 {
     const std::vector<const runs::Column*> columns = allColumns();
     const QString path = scratch().filePath(QStringLiteral("runs.xlsx"));
-    // The processor time of adding the rows (cell texts and the sheet's XML) apart from that
-    // of closing (the XML deflated into the ZIP archive).
+    // The processor time of the whole process while the rows are added (cell texts and the
+    // sheet's XML, and the writer's thread deflating it meanwhile) apart from that of closing
+    // (the last of the sheet deflated, the other parts and the ZIP directory).
     double rowsSeconds = 0;
     double closeSeconds = 0;
     for (auto _ : state) {

@@ -23,10 +23,7 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION science)
 # The shared libraries the program links come from dpkg-shlibdeps; Qt's platform plugins are
 # loaded at run time, so no linked library names them.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
-# libxlsxwriter is opened at run time for the first workbook export: its package (named after
-# its SONAME, libxlsxwriter.so.4 -> libxlsxwriter4) is listed by hand.
-string(REGEX REPLACE "^lib(.*)\\.so\\.([0-9]+)$" "lib\\1\\2" _xlsxwriter_package "${OEE_XLSXWRITER_SONAME}")
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins, ${_xlsxwriter_package}")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The window is laid out in pixels for Arial; Liberation Sans has the same metrics. The journal
 # opens its database through Qt SQL's Firebird driver, on the embedded engine by default; the
 # calculator works on without them and says why the journal cannot open.

@@ -1,7 +1,10 @@
 #include "platform/Errors.h"
+#include "platform/FileIo.h"
 #include "runs/SheetValues.h"
+#include "runs/SheetXml.h"
 #include "runs/Xlsx.h"
-#include "runs/XlsxLibrary.h"
+#include "runs/XlsxParts.h"
+#include "runs/ZipWriter.h"
 #include "ui/Unit1Layout.h"
 
 #include <QCoreApplication>
@@ -12,26 +15,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
-#include <utility>
+#include <optional>
 
 namespace runs {
 
 namespace {
 
-const xlsxlib::Api& lib()
-{
-    return xlsxlib::api();
-}
-
 using sheet::SerialKind;
+using namespace xlsx;
 
 // The most characters a spreadsheet keeps in one cell.
 constexpr qsizetype longestCellText = 32767;
+// The rows a sheet has, the header's included.
+constexpr std::int64_t sheetRows = 1048576;
+// The longest name a sheet may have.
+constexpr qsizetype longestSheetName = 31;
+// The sheet's XML is handed to the writing thread in chunks of about this size.
+constexpr std::size_t xmlChunk = std::size_t(1) << 20;
 
 // How a column of runs is stored.
 enum class Stored { Text, Whole, Fixed, Percent, Date, TimeOfDay, DateTime, Duration };
@@ -90,154 +93,181 @@ std::optional<SerialKind> serialKindOf(Stored stored)
     }
 }
 
-QString cannotWrite(const QString& path, lxw_error error)
+QString cannotWrite(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Nie można zapisać skoroszytu %1: %2")
-        .arg(path, QString::fromUtf8(lib().lxw_strerror(error)));
+    return QStringLiteral("Nie można zapisać skoroszytu %1: %2").arg(path, reason);
 }
 
-// Numbers go into the file's XML as the C library prints them, which follows the
-// process's locale: a Polish locale would print decimal commas a spreadsheet cannot read.
-class CNumbers {
-public:
-    explicit CNumbers(locale_t c)
-        : c_(c)
-        , previous_(c ? uselocale(c) : locale_t(nullptr))
-    {
+// Whether no character of `text` could need an escape of sheet::escapedText: most texts,
+// which then skip making an escaped copy.
+bool plainText(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == u'_' || QChar::isSurrogate(u) || u >= 0xFFFE)
+            return false;
     }
-    ~CNumbers()
-    {
-        if (c_)
-            uselocale(previous_);
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
+    return true;
+}
 
-private:
-    locale_t c_;
-    locale_t previous_;
-};
+qsizetype codePoints(QStringView text)
+{
+    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
 
-struct CLocale {
-    locale_t value = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    CLocale() = default;
-    ~CLocale()
-    {
-        if (value)
-            freelocale(value);
+// Why `name` cannot name a sheet next to `taken`, or an empty text.
+QString sheetNameProblem(const QString& name, const std::vector<QString>& taken)
+{
+    if (name.isEmpty())
+        return QStringLiteral("nazwa jest pusta");
+    if (codePoints(name) > longestSheetName)
+        return QStringLiteral("nazwa ma więcej niż %1 znaków").arg(longestSheetName);
+    for (const QChar c : name) {
+        if (QStringView(u"[]:*?/\\").contains(c))
+            return QStringLiteral("nazwa nie może zawierać znaków [ ] : * ? / \\");
+        if (c.unicode() < 0x20 || c.unicode() >= 0xFFFE)
+            return QStringLiteral("nazwa zawiera znaki, których skoroszyt nie mieści");
     }
-    CLocale(const CLocale&) = delete;
-    CLocale& operator=(const CLocale&) = delete;
-};
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        return QStringLiteral("nazwa nie może zaczynać się ani kończyć apostrofem");
+    for (const QString& other : taken) {
+        if (other.compare(name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("arkusz o tej nazwie już jest w skoroszycie");
+    }
+    return {};
+}
 
 } // namespace
 
 struct XlsxWriter::State {
-    CLocale c;
     QString path;
     QString partPath; // written first, renamed to `path` when complete
-    lxw_workbook* workbook = nullptr;
-    lxw_worksheet* sheet = nullptr;
-    lxw_row_t row = 0;
-    lxw_format* header = nullptr;
-    lxw_format* whole = nullptr;
-    lxw_format* fixed = nullptr;
-    lxw_format* decimal = nullptr;
-    lxw_format* percent = nullptr;
-    lxw_format* date = nullptr;
-    lxw_format* timeOfDay = nullptr;
-    lxw_format* dateTime = nullptr;
-    lxw_format* dateTimeUtc = nullptr;
-    lxw_format* duration = nullptr;
+    std::unique_ptr<zip::Writer> zip;
+    QString openProblem; // why the file could not be created
+    bool closed = false;
+    bool inSheet = false;
+    SheetXml xml;
+    std::vector<QString> sheetNames;
+    std::int64_t row = 0; // from 0, the header's
     std::vector<const Column*> runColumns;
     std::vector<Stored> runStored;
     std::vector<SheetColumn> columns;
 
-    lxw_format* format(const char* code, bool bold = false)
+    // Runs `write` on the archive, its failures as errors for the user.
+    template <class Write> void guarded(Write write)
     {
-        lxw_format* f = lib().workbook_add_format(workbook);
-        if (code)
-            lib().format_set_num_format(f, code);
-        if (bold)
-            lib().format_set_bold(f);
-        return f;
+        if (!zip)
+            throw platform::Error(cannotWrite(path, openProblem));
+        try {
+            write(*zip);
+        } catch (const platform::Error& e) {
+            throw platform::Error(cannotWrite(path, e.message()));
+        }
     }
-    void check(lxw_error error) const
-    {
-        if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
-            throw platform::Error(
-                QStringLiteral("Arkusz XLSX mieści najwyżej %1 wierszy; zapisz tyle danych jako CSV, który nie ma "
-                               "tego ograniczenia.")
-                    .arg(QLocale(QLocale::Polish).toString(LXW_ROW_MAX)));
-        if (error != LXW_NO_ERROR)
-            throw platform::Error(cannotWrite(path, error));
-    }
-    void beginSheet(const QString& name);
-    // A row goes only into a sheet begun and not yet closed.
-    void requireSheet() const
-    {
-        if (!workbook || !sheet)
-            throw platform::Error(cannotWrite(path, LXW_ERROR_NULL_PARAMETER_IGNORED));
-    }
+    void beginSheet(const QString& name, std::span<const double> widths);
+    void endSheet();
+    // Starts the next row of the sheet begun and not yet closed.
+    void nextRow();
+    void endRow();
     // Writes a text as a string, never as a formula; false when it is too long for a cell.
-    bool writeText(lxw_col_t column, QStringView text);
+    bool writeText(std::size_t column, QStringView text, int style = Plain);
     // Writes `text` as the number it reads as when that number gives the same text back,
     // as a string otherwise.
-    bool writeNumber(lxw_col_t column, QStringView text, int decimals, lxw_format* format);
-    bool writeSerial(lxw_col_t column, QStringView text, SerialKind kind);
+    bool writeNumber(std::size_t column, QStringView text, int decimals, Style style);
+    bool writeSerial(std::size_t column, QStringView text, SerialKind kind);
 };
 
-void XlsxWriter::State::beginSheet(const QString& name)
+void XlsxWriter::State::beginSheet(const QString& name, std::span<const double> widths)
 {
-    if (!workbook)
-        throw platform::Error(cannotWrite(path, LXW_ERROR_NULL_PARAMETER_IGNORED));
-    const QByteArray utf8 = name.toUtf8();
-    if (const lxw_error e = lib().workbook_validate_sheet_name(workbook, utf8.constData()); e != LXW_NO_ERROR)
-        throw platform::Error(
-            QStringLiteral("Nieprawidłowa nazwa arkusza „%1”: %2").arg(name, QString::fromUtf8(lib().lxw_strerror(e))));
-    sheet = lib().workbook_add_worksheet(workbook, utf8.constData());
-    if (!sheet)
-        throw platform::Error(cannotWrite(path, LXW_ERROR_MEMORY_MALLOC_FAILED));
-    lib().worksheet_freeze_panes(sheet, 1, 0);
+    if (closed)
+        throw platform::Error(cannotWrite(path, QStringLiteral("skoroszyt jest już zamknięty")));
+    if (const QString problem = sheetNameProblem(name, sheetNames); !problem.isEmpty())
+        throw platform::Error(QStringLiteral("Nieprawidłowa nazwa arkusza „%1”: %2").arg(name, problem));
+    endSheet();
+    // A file that could not be created fails the rows added and the closing, as the
+    // workbook's other errors do.
+    if (zip)
+        guarded([&](zip::Writer& z) { z.begin(QString::fromLatin1("xl/" + sheetPart(sheetNames.size()))); });
+    xml.bytes().clear();
+    xml.begin(widths, sheetNames.empty());
+    sheetNames.push_back(name);
+    inSheet = true;
     row = 0;
 }
 
-bool XlsxWriter::State::writeText(lxw_col_t column, QStringView text)
+void XlsxWriter::State::endSheet()
+{
+    if (!inSheet)
+        return;
+    inSheet = false;
+    xml.end();
+    guarded([&](zip::Writer& z) {
+        z.write(xml.bytes());
+        z.end();
+    });
+}
+
+void XlsxWriter::State::nextRow()
+{
+    if (!inSheet)
+        throw platform::Error(cannotWrite(path, QStringLiteral("nie rozpoczęto arkusza")));
+    if (!zip)
+        throw platform::Error(cannotWrite(path, openProblem));
+    if (row + 1 >= sheetRows)
+        throw platform::Error(QStringLiteral("Arkusz XLSX mieści najwyżej %1 wierszy; zapisz tyle danych jako CSV, "
+                                             "który nie ma tego ograniczenia.")
+                                  .arg(QLocale(QLocale::Polish).toString(sheetRows)));
+    ++row;
+    xml.beginRow(row + 1);
+}
+
+void XlsxWriter::State::endRow()
+{
+    xml.endRow();
+    if (xml.bytes().size() >= xmlChunk)
+        guarded([&](zip::Writer& z) { z.write(xml.bytes()); });
+}
+
+bool XlsxWriter::State::writeText(std::size_t column, QStringView text, int style)
 {
     if (text.isEmpty())
         return true;
     if (text.size() > longestCellText)
         return false;
-    const QByteArray utf8 = sheet::escapedText(text).toUtf8();
-    const lxw_error e = lib().worksheet_write_string(sheet, row, column, utf8.constData(), nullptr);
-    if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+    if (plainText(text)) {
+        xml.text(column, text, style);
+        return true;
+    }
+    const QString escaped = sheet::escapedText(text);
+    if (codePoints(escaped) > longestCellText)
         return false;
-    check(e);
+    xml.text(column, escaped, style);
     return true;
 }
 
-bool XlsxWriter::State::writeNumber(lxw_col_t column, QStringView text, int decimals, lxw_format* format)
+bool XlsxWriter::State::writeNumber(std::size_t column, QStringView text, int decimals, Style style)
 {
     const std::optional<double> value = sheet::numberOf(text);
     if (!value
         || (!sheet::isShortestText(text, decimals) && sheet::numberText(sheet::asStored(*value), decimals) != text))
         return writeText(column, text);
-    check(lib().worksheet_write_number(sheet, row, column, *value, format));
+    // The check above makes the value one that 16 digits keep, so its shortest text is exact.
+    xml.number(column, *value, style);
     return true;
 }
 
-bool XlsxWriter::State::writeSerial(lxw_col_t column, QStringView text, SerialKind kind)
+bool XlsxWriter::State::writeSerial(std::size_t column, QStringView text, SerialKind kind)
 {
     bool utc = false;
     const std::optional<double> value = sheet::serialOf(text, kind, &utc);
     if (!value || sheet::serialText(sheet::asStored(*value), kind, utc) != text)
         return writeText(column, text);
-    lxw_format* format = kind == SerialKind::Date ? date
-        : kind == SerialKind::TimeOfDay           ? timeOfDay
-        : kind == SerialKind::Duration            ? duration
-        : utc                                     ? dateTimeUtc
-                                                  : dateTime;
-    check(lib().worksheet_write_number(sheet, row, column, *value, format));
+    const Style style = kind == SerialKind::Date ? Date
+        : kind == SerialKind::TimeOfDay          ? TimeOfDay
+        : kind == SerialKind::Duration           ? Duration
+        : utc                                    ? DateTimeUtc
+                                                 : DateTime;
+    xml.number16(column, *value, style);
     return true;
 }
 
@@ -245,35 +275,23 @@ XlsxWriter::XlsxWriter(const QString& path)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    const CNumbers c(s.c.value);
     s.path = path;
     // Written beside the file and renamed over it once complete, so that an export that
     // fails leaves the file it would have replaced as it was.
     const QFileInfo info(path);
     s.partPath = info.dir().filePath(
         QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    s.workbook = lib().workbook_new_opt(QFile::encodeName(s.partPath).constData(), &options);
-    if (!s.workbook)
-        throw platform::Error(cannotWrite(path, LXW_ERROR_MEMORY_MALLOC_FAILED));
-    s.header = s.format(nullptr, true);
-    s.whole = s.format("0");
-    const QByteArray fixedCode = "0." + QByteArray(unit1layout::cycleDecimals, '0');
-    s.fixed = s.format(fixedCode.constData());
-    s.decimal = s.format("0.00");
-    s.percent = s.format("0.00\"%\"");
-    s.date = s.format("yyyy-mm-dd");
-    s.timeOfDay = s.format("hh:mm");
-    s.dateTime = s.format("yyyy-mm-dd hh:mm:ss");
-    s.dateTimeUtc = s.format("yyyy-mm-dd hh:mm:ss \"UTC\"");
-    s.duration = s.format("[h]:mm:ss");
+    try {
+        s.zip = std::make_unique<zip::Writer>(s.partPath);
+    } catch (const platform::Error& e) {
+        s.openProblem = e.message();
+    }
 }
 
 XlsxWriter::~XlsxWriter()
 {
-    if (state_->workbook) {
-        lib().lxw_workbook_free(state_->workbook);
+    if (state_->zip) {
+        state_->zip.reset();
         QFile::remove(state_->partPath);
     }
 }
@@ -281,30 +299,29 @@ XlsxWriter::~XlsxWriter()
 void XlsxWriter::beginRunsSheet(const QString& name, std::span<const Column* const> columns)
 {
     State& s = *state_;
-    const CNumbers c(s.c.value);
-    s.beginSheet(name);
+    std::vector<Stored> stored;
+    std::vector<double> widths;
+    for (const Column* column : columns) {
+        stored.push_back(storedOf(*column));
+        widths.push_back(widthOf(*column, stored.back()));
+    }
+    s.beginSheet(name, widths);
     s.runColumns.assign(columns.begin(), columns.end());
-    s.runStored.clear();
-    for (lxw_col_t i = 0; i < s.runColumns.size(); ++i) {
-        const Column& column = *s.runColumns[i];
-        s.runStored.push_back(storedOf(column));
-        s.check(lib().worksheet_set_column(s.sheet, i, i, widthOf(column, s.runStored.back()), nullptr));
-    }
-    for (lxw_col_t i = 0; i < s.runColumns.size(); ++i) {
-        const QByteArray name = QString(s.runColumns[i]->name).toUtf8();
-        s.check(lib().worksheet_write_string(s.sheet, 0, i, name.constData(), s.header));
-    }
+    s.runStored = std::move(stored);
+    s.columns.clear();
+    s.xml.beginRow(1);
+    for (std::size_t i = 0; i < s.runColumns.size(); ++i)
+        s.xml.text(i, s.runColumns[i]->name.toString(), Header);
+    s.xml.endRow();
 }
 
 void XlsxWriter::addRun(const Run& run)
 {
     State& s = *state_;
-    const CNumbers c(s.c.value);
-    s.requireSheet();
-    ++s.row;
+    s.nextRow();
     const NumberStyle style { u'.' };
     QString text;
-    for (lxw_col_t i = 0; i < s.runColumns.size(); ++i) {
+    for (std::size_t i = 0; i < s.runColumns.size(); ++i) {
         const Column& column = *s.runColumns[i];
         text.clear();
         column.write(run, style, text);
@@ -314,13 +331,13 @@ void XlsxWriter::addRun(const Run& run)
             fits = s.writeText(i, text);
             break;
         case Stored::Whole:
-            fits = s.writeNumber(i, text, 0, s.whole);
+            fits = s.writeNumber(i, text, 0, Whole);
             break;
         case Stored::Fixed:
-            fits = s.writeNumber(i, text, unit1layout::cycleDecimals, s.fixed);
+            fits = s.writeNumber(i, text, unit1layout::cycleDecimals, Fixed);
             break;
         case Stored::Percent:
-            fits = s.writeNumber(i, text, 0, s.percent);
+            fits = s.writeNumber(i, text, 0, Percent);
             break;
         default:
             fits = s.writeSerial(i, text, *serialKindOf(s.runStored[i]));
@@ -334,29 +351,35 @@ void XlsxWriter::addRun(const Run& run)
                         run.description.line.left(100), QLocale(QLocale::Polish).toString(text.size()),
                         QLocale(QLocale::Polish).toString(longestCellText)));
     }
+    s.endRow();
 }
 
 void XlsxWriter::beginSheet(const QString& name, std::span<const SheetColumn> columns)
 {
     State& s = *state_;
-    const CNumbers c(s.c.value);
-    s.beginSheet(name);
+    std::vector<double> widths;
+    for (const SheetColumn& column : columns)
+        widths.push_back(column.width);
+    s.beginSheet(name, widths);
     s.runColumns.clear();
+    s.runStored.clear();
     s.columns.assign(columns.begin(), columns.end());
-    for (lxw_col_t i = 0; i < s.columns.size(); ++i) {
-        s.check(lib().worksheet_set_column(s.sheet, i, i, s.columns[i].width, nullptr));
-        const QByteArray header = sheet::escapedText(s.columns[i].header).toUtf8();
-        s.check(lib().worksheet_write_string(s.sheet, 0, i, header.constData(), s.header));
+    s.xml.beginRow(1);
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        if (!s.writeText(i, s.columns[i].header, Header))
+            throw platform::Error(cannotWrite(s.path,
+                QStringLiteral("nagłówek kolumny %1 ma więcej niż %2 znaków")
+                    .arg(i + 1)
+                    .arg(QLocale(QLocale::Polish).toString(longestCellText))));
     }
+    s.xml.endRow();
 }
 
 void XlsxWriter::addRow(std::span<const SheetCell> cells)
 {
     State& s = *state_;
-    const CNumbers c(s.c.value);
-    s.requireSheet();
-    ++s.row;
-    for (lxw_col_t i = 0; i < cells.size() && i < s.columns.size(); ++i) {
+    s.nextRow();
+    for (std::size_t i = 0; i < cells.size() && i < s.columns.size(); ++i) {
         const SheetCell& cell = cells[i];
         if (cell.blank)
             continue;
@@ -368,11 +391,11 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
         case SheetCellType::Integer:
         case SheetCellType::Decimal:
         case SheetCellType::Percent: {
-            lxw_format* format = s.columns[i].type == SheetCellType::Integer ? s.whole
-                : s.columns[i].type == SheetCellType::Decimal                ? s.decimal
-                                                                             : s.percent;
+            const Style style = s.columns[i].type == SheetCellType::Integer ? Whole
+                : s.columns[i].type == SheetCellType::Decimal               ? Decimal
+                                                                            : Percent;
             if (std::isfinite(cell.number))
-                s.check(lib().worksheet_write_number(s.sheet, s.row, i, cell.number, format));
+                s.xml.number16(i, cell.number, style);
             else
                 fits = s.writeText(i, sheet::numberText(cell.number));
             break;
@@ -384,7 +407,7 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
         }
         case SheetCellType::Duration:
             if (cell.seconds >= 0)
-                s.check(lib().worksheet_write_number(s.sheet, s.row, i, double(cell.seconds) / 86400, s.duration));
+                s.xml.number16(i, double(cell.seconds) / 86400, Duration);
             else
                 fits = s.writeText(
                     i, QLatin1String("-") + *sheet::serialText(double(-cell.seconds) / 86400, SerialKind::Duration));
@@ -399,25 +422,45 @@ void XlsxWriter::addRow(std::span<const SheetCell> cells)
                     .arg(QLocale(QLocale::Polish).toString(cell.text.size()),
                         QLocale(QLocale::Polish).toString(longestCellText)));
     }
+    s.endRow();
 }
 
 void XlsxWriter::close()
 {
     State& s = *state_;
-    const CNumbers c(s.c.value);
-    if (!s.workbook)
+    if (s.closed)
         return;
-    s.sheet = nullptr;
-    lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
-    if (const lxw_error e = lib().workbook_close(workbook); e != LXW_NO_ERROR) {
+    if (!s.zip)
+        throw platform::Error(cannotWrite(s.path, s.openProblem));
+    try {
+        // A workbook has at least one sheet.
+        if (s.sheetNames.empty())
+            s.beginSheet(QStringLiteral("Arkusz1"), {});
+        s.endSheet();
+        s.closed = true;
+        s.guarded([&](zip::Writer& z) {
+            z.add(QStringLiteral("[Content_Types].xml"), contentTypesXml(s.sheetNames.size()));
+            z.add(QStringLiteral("_rels/.rels"), rootRelationshipsXml());
+            z.add(QStringLiteral("docProps/app.xml"), appXml());
+            z.add(QStringLiteral("docProps/core.xml"), coreXml());
+            z.add(QStringLiteral("xl/workbook.xml"), workbookXml(s.sheetNames));
+            z.add(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsXml(s.sheetNames.size()));
+            z.add(QStringLiteral("xl/styles.xml"), stylesXml());
+            z.finish();
+        });
+    } catch (...) {
+        s.closed = true;
+        s.zip.reset();
         QFile::remove(s.partPath);
-        throw platform::Error(cannotWrite(s.path, e));
+        throw;
     }
+    s.zip.reset();
     if (std::rename(QFile::encodeName(s.partPath).constData(), QFile::encodeName(s.path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(s.partPath);
-        throw platform::Error(QStringLiteral("Nie można zapisać skoroszytu %1: %2").arg(s.path, reason));
+        throw platform::Error(cannotWrite(s.path, reason));
     }
+    platform::fileio::syncFolder(platform::fileio::folderPart(QFile::encodeName(s.path)));
 }
 
 } // namespace runs

@@ -1,5 +1,7 @@
 #include "runs/ZipReader.h"
 
+#include "runs/ZipFormat.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,12 +10,6 @@ namespace runs::zip {
 
 namespace {
 
-constexpr std::uint32_t endSignature = 0x06054b50;
-constexpr std::uint32_t end64LocatorSignature = 0x07064b50;
-constexpr std::uint32_t end64Signature = 0x06064b50;
-constexpr std::uint32_t centralSignature = 0x02014b50;
-constexpr std::uint32_t localSignature = 0x04034b50;
-constexpr qint64 endSize = 22;
 constexpr qint64 longestComment = 0xFFFF;
 // Office documents have a few dozen parts; a directory past this is no workbook's.
 constexpr qint64 largestDirectory = 64 << 20;
@@ -58,7 +54,7 @@ bool readZip64Extra(const QByteArray& extra, Entry& entry, bool bigSize, bool bi
         at += 4;
         if (at + length > extra.size())
             return false;
-        if (id == 1) {
+        if (id == zip64ExtraId) {
             qsizetype field = at;
             for (auto [big, target] :
                 { std::pair { bigSize, &entry.size }, std::pair { bigCompressed, &entry.compressedSize },
@@ -115,12 +111,12 @@ QString Archive::open(const QString& path)
     std::uint64_t count = le(*tail, end + 10, 2);
     std::uint64_t directorySize = le(*tail, end + 12, 4);
     std::uint64_t directoryOffset = le(*tail, end + 16, 4);
-    if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
-        const qint64 locator = size - tailSize + end - 20;
-        const auto bytes = locator >= 0 ? readAt(file_, std::uint64_t(locator), 20) : std::nullopt;
+    if (count == overflow16 || directorySize == overflow32 || directoryOffset == overflow32) {
+        const qint64 locator = size - tailSize + end - end64LocatorSize;
+        const auto bytes = locator >= 0 ? readAt(file_, std::uint64_t(locator), end64LocatorSize) : std::nullopt;
         if (!bytes || le(*bytes, 0, 4) != end64LocatorSignature)
             return damaged(QStringLiteral("brak katalogu ZIP64"));
-        const auto record = readAt(file_, le(*bytes, 8, 8), 56);
+        const auto record = readAt(file_, le(*bytes, 8, 8), end64Size);
         if (!record || le(*record, 0, 4) != end64Signature)
             return damaged(QStringLiteral("brak katalogu ZIP64"));
         count = le(*record, 32, 8);
@@ -135,7 +131,7 @@ QString Archive::open(const QString& path)
 
     qsizetype at = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (at + 46 > directory->size() || le(*directory, at, 4) != centralSignature)
+        if (at + centralHeaderSize > directory->size() || le(*directory, at, 4) != centralSignature)
             return damaged(QStringLiteral("katalog archiwum"));
         Entry entry;
         entry.flags = std::uint16_t(le(*directory, at + 8, 2));
@@ -147,12 +143,12 @@ QString Archive::open(const QString& path)
         const auto extraLength = qsizetype(le(*directory, at + 30, 2));
         const auto commentLength = qsizetype(le(*directory, at + 32, 2));
         entry.localHeader = le(*directory, at + 42, 4);
-        const qsizetype next = at + 46 + nameLength + extraLength + commentLength;
+        const qsizetype next = at + centralHeaderSize + nameLength + extraLength + commentLength;
         if (next > directory->size())
             return damaged(QStringLiteral("katalog archiwum"));
-        entry.name = QString::fromUtf8(directory->mid(at + 46, nameLength));
-        if (!readZip64Extra(directory->mid(at + 46 + nameLength, extraLength), entry, entry.size == 0xFFFFFFFF,
-                entry.compressedSize == 0xFFFFFFFF, entry.localHeader == 0xFFFFFFFF))
+        entry.name = QString::fromUtf8(directory->mid(at + centralHeaderSize, nameLength));
+        if (!readZip64Extra(directory->mid(at + centralHeaderSize + nameLength, extraLength), entry,
+                entry.size == overflow32, entry.compressedSize == overflow32, entry.localHeader == overflow32))
             return damaged(QStringLiteral("katalog archiwum"));
         entries_.push_back(std::move(entry));
         at = next;
@@ -175,7 +171,7 @@ std::unique_ptr<EntryReader> Archive::read(const Entry& entry, std::uint64_t lim
         problem = QStringLiteral("skoroszyt jest zaszyfrowany");
         return nullptr;
     }
-    if (entry.method != 0 && entry.method != Z_DEFLATED) {
+    if (entry.method != methodStored && entry.method != methodDeflated) {
         problem = QStringLiteral("nieobsługiwana metoda kompresji (%1) części %2").arg(entry.method).arg(entry.name);
         return nullptr;
     }
@@ -186,12 +182,12 @@ std::unique_ptr<EntryReader> Archive::read(const Entry& entry, std::uint64_t lim
                       .arg(limit >> 20);
         return nullptr;
     }
-    const auto header = readAt(file_, entry.localHeader, 30);
+    const auto header = readAt(file_, entry.localHeader, localHeaderSize);
     if (!header || le(*header, 0, 4) != localSignature) {
         problem = damaged(entry.name);
         return nullptr;
     }
-    const std::uint64_t data = entry.localHeader + 30 + le(*header, 26, 2) + le(*header, 28, 2);
+    const std::uint64_t data = entry.localHeader + localHeaderSize + le(*header, 26, 2) + le(*header, 28, 2);
     if (data > std::uint64_t(file_.size()) || entry.compressedSize > std::uint64_t(file_.size()) - data) {
         problem = damaged(entry.name);
         return nullptr;
@@ -208,7 +204,7 @@ EntryReader::EntryReader(QFile& file, const Entry& entry, std::uint64_t dataOffs
     , crc_(std::uint32_t(crc32(0, nullptr, 0)))
     , inflater_(std::make_unique<Inflater>())
 {
-    if (entry_.method == Z_DEFLATED) {
+    if (entry_.method == methodDeflated) {
         if (inflateInit2(&inflater_->stream, -MAX_WBITS) != Z_OK)
             fail(QStringLiteral("brak pamięci"));
         else
@@ -256,7 +252,7 @@ QByteArray EntryReader::next()
         }
         auto* target = reinterpret_cast<Bytef*>(out.data() + filled);
         const auto room = uInt(out.size() - filled);
-        if (entry_.method == 0) {
+        if (entry_.method == methodStored) {
             const uInt n = std::min(room, z.avail_in);
             std::copy_n(z.next_in, n, target);
             z.next_in += n;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runs/ZipFormat.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,16 +13,6 @@
 // The members of a ZIP archive, read one at a time in chunks so that a large member never
 // sits in memory, with bounds on what a damaged or hostile archive can make it cost.
 namespace runs::zip {
-
-struct Entry {
-    QString name;
-    std::uint16_t method = 0;
-    std::uint16_t flags = 0;
-    std::uint32_t crc = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t size = 0;
-    std::uint64_t localHeader = 0;
-};
 
 class EntryReader;
 

@@ -3,7 +3,10 @@
 #include "platform/Errors.h"
 #include "runs/Columns.h"
 #include "runs/Xlsx.h"
+#include "runs/ZipReader.h"
+#include "runs/ZipWriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace runs;
@@ -218,12 +223,15 @@ private Q_SLOTS:
     void roundTripIsTextIdentical();
     void otherReadersOpenIt();
     void tooLongTextFails();
+    void failedWriteLeavesNothing();
     void typedSheet();
     void decimalCommaLocale();
     void foreignWorkbook_data();
     void foreignWorkbook();
     void damagedFiles_data();
     void damagedFiles();
+    void zipArchive_data();
+    void zipArchive();
 
 private:
     QTemporaryDir dir_;
@@ -324,6 +332,39 @@ void TestRuns::tooLongTextFails()
     XlsxWriter nowhere(folder.filePath(QStringLiteral("no such folder/runs.xlsx")));
     nowhere.beginRunsSheet(QStringLiteral("Przebiegi"), allColumns());
     QVERIFY_THROWS_EXCEPTION(platform::Error, nowhere.close());
+}
+
+// A file that cannot grow (here past a size limit, as on a full disk) fails the export on
+// the writing thread: the error reaches the caller, the earlier file stays, nothing is left.
+void TestRuns::failedWriteLeavesNothing()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("full.xlsx"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier export");
+    }
+    const std::vector<Run> runs = generatedRuns(400);
+    rlimit previous {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 64 << 10;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        writeRuns(path, runs);
+    } catch (const platform::Error& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    QVERIFY2(message.startsWith(QStringLiteral("Nie można zapisać skoroszytu %1: ").arg(path)), qPrintable(message));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an earlier export"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "full.xlsx" });
 }
 
 void TestRuns::typedSheet()
@@ -538,7 +579,7 @@ void TestRuns::damagedFiles()
             // The sheet's uncompressed size in its entry of the ZIP directory.
             const QByteArray name = "xl/worksheets/sheet1.xml";
             qsizetype entry = -1;
-            for (qsizetype at = bytes.indexOf(name); at >= 46 && entry < 0; at = bytes.indexOf(name, at + 1)) {
+            for (qsizetype at = bytes.indexOf(name, 46); at >= 0 && entry < 0; at = bytes.indexOf(name, at + 1)) {
                 if (bytes.mid(at - 46, 4) == "PK\x01\x02")
                     entry = at - 46;
             }
@@ -554,6 +595,60 @@ void TestRuns::damagedFiles()
     QString problem;
     readAll(path, problem);
     QVERIFY2(problem.contains(reason), qPrintable(problem));
+}
+
+void TestRuns::zipArchive_data()
+{
+    QTest::addColumn<quint64>("zip64From");
+    QTest::newRow("32-bit records") << quint64(zip::overflow32);
+    // Every size and offset but the first member's in ZIP64 records, as past 4 GiB.
+    QTest::newRow("ZIP64 records") << quint64(16);
+}
+
+// Members written whole and in chunks, several output buffers long, read back by this
+// reader and by Python's.
+void TestRuns::zipArchive()
+{
+    QFETCH(quint64, zip64From);
+    QByteArray big;
+    for (int i = 0; big.size() < (3 << 20); ++i)
+        big += QByteArray::number(QRandomGenerator::global()->generate() % (i + 1)) + ',';
+    const QMap<QString, QByteArray> members { { "a.txt", "abc" }, { "dir/big.csv", big }, { "empty", "" } };
+    const QString path = dir_.filePath(QStringLiteral("members.zip"));
+    {
+        zip::Writer writer(path, zip64From);
+        writer.add(QStringLiteral("a.txt"), members["a.txt"]);
+        writer.begin(QStringLiteral("dir/big.csv"));
+        std::string chunk;
+        for (qsizetype at = 0; at < big.size(); at += 700000) {
+            chunk.append(big.constData() + at, std::size_t(std::min<qsizetype>(700000, big.size() - at)));
+            writer.write(chunk);
+            QVERIFY(chunk.empty());
+        }
+        writer.end();
+        writer.add(QStringLiteral("empty"), members["empty"]);
+        writer.finish();
+    }
+
+    zip::Archive archive;
+    QCOMPARE(archive.open(path), QString());
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const zip::Entry* entry = archive.find(it.key());
+        QVERIFY2(entry, qPrintable(it.key()));
+        QString problem;
+        QCOMPARE(zip::readAll(archive, *entry, 64 << 20, problem).value_or("?"), it.value());
+        QCOMPARE(problem, QString());
+    }
+    const QString program = QStringLiteral("import sys, zipfile, hashlib\n"
+                                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                                           "assert z.testzip() is None\n"
+                                           "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
+                                           "    print(i.filename, i.file_size, hashlib.sha1(z.read(i)).hexdigest())\n");
+    QByteArray expected;
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        expected += it.key().toUtf8() + ' ' + QByteArray::number(it.value().size()) + ' '
+            + QCryptographicHash::hash(it.value(), QCryptographicHash::Sha1).toHex() + '\n';
+    QCOMPARE(python(program, path), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRuns)
