@@ -64,8 +64,11 @@ Where whereOf(const Filter& f, bool byDate = false)
         w.add(QStringLiteral("LINE_NAME = ?"), { f.line });
     if (!f.shift.isEmpty())
         w.add(QStringLiteral("SHIFT_NAME = ?"), { f.shift });
-    if (!f.text.isEmpty())
-        w.add(QStringLiteral("(ORDER_NAME CONTAINING ? OR NOTE CONTAINING ?)"), { f.text, f.text });
+    if (!f.text.isEmpty()) {
+        // As long a text as a search may hold, whatever the width of the order's column.
+        const QString search = QStringLiteral("CAST(? AS VARCHAR(8191) CHARACTER SET UTF8)");
+        w.add(QStringLiteral("(ORDER_NAME CONTAINING %1 OR NOTE CONTAINING %1)").arg(search), { f.text, f.text });
+    }
     return w;
 }
 
@@ -112,22 +115,19 @@ QString selectRuns()
     return QStringLiteral("SELECT ") + runsColumns();
 }
 
-StoredRun rowOf(const QSqlQuery& q)
+template <class Value> StoredRun rowOf(Value value)
 {
     StoredRun out;
-    out.id = q.value(0).toLongLong();
+    out.id = value(0).toLongLong();
     int i = 1;
     for (const columns::Column& c : columns::all())
-        c.read(out.run, q.value(i++));
+        c.read(out.run, value(i++));
     return out;
 }
 
-std::vector<StoredRun> rowsOf(QSqlQuery& q)
+StoredRun rowOf(const QSqlQuery& q)
 {
-    std::vector<StoredRun> out;
-    while (nextRow(q))
-        out.push_back(rowOf(q));
-    return out;
+    return rowOf([&q](int i) { return q.value(i); });
 }
 
 QString insertText(bool withId)
@@ -613,9 +613,17 @@ std::vector<StoredRun> FirebirdStore::page(
         + order.join(QStringLiteral(", "));
     QVariantList params { limit };
     params << w.params;
-    read(QStringLiteral("Nie udało się odczytać przebiegów z dziennika"), [&](Session& s) {
-        const auto q = s.exec(sql, params);
-        out = rowsOf(*q);
+    // A page is read straight from the client's buffers: a journal's export reads every
+    // run this way, where Qt SQL's fetching would cost more than the engine's.
+    read(QStringLiteral("Nie udało się odczytać przebiegów z dziennika"), [&](Session&) {
+        platform::firebird::DirectTransaction reading(
+            transaction_->connection(), platform::firebird::DirectTransaction::Access::ReadOnly);
+        platform::firebird::DirectTransaction::Statement& q = reading.prepare(sql);
+        q.open(params);
+        std::vector<QVariant> row;
+        while (q.fetch(row))
+            out.push_back(rowOf([&row](int i) { return row[static_cast<std::size_t>(i)]; }));
+        reading.commit();
     });
     return out;
 }

@@ -25,12 +25,18 @@ struct ClientApi {
     decltype(&isc_create_blob2) createBlob = nullptr;
     decltype(&isc_put_segment) putSegment = nullptr;
     decltype(&isc_close_blob) closeBlob = nullptr;
+    decltype(&isc_dsql_describe) describe = nullptr;
+    decltype(&isc_dsql_fetch) fetch = nullptr;
+    decltype(&isc_open_blob2) openBlob = nullptr;
+    decltype(&isc_get_segment) getSegment = nullptr;
+    decltype(&isc_blob_info) blobInfo = nullptr;
 
     bool loaded() const { return executeImmediate && detachDatabase && interpret && attachDatabase; }
     bool statementsLoaded() const
     {
         return loaded() && startTransaction && commitTransaction && rollbackTransaction && allocateStatement && prepare
-            && describeBind && execute && freeStatement && createBlob && putSegment && closeBlob;
+            && describeBind && execute && freeStatement && createBlob && putSegment && closeBlob && describe && fetch
+            && openBlob && getSegment && blobInfo;
     }
 };
 

@@ -10,8 +10,9 @@
 namespace platform::firebird {
 
 // A transaction of its own on the attachment of a Qt SQL connection, whose statements
-// write each value straight into the client library's parameter buffers: for a bulk load,
-// binding through Qt SQL costs more than the engine's own work for each row. The
+// write each value straight into the client library's parameter buffers and read each
+// row straight from its buffers: for a bulk load or a long read, Qt SQL's binding and
+// fetching cost more than the engine's own work for each row. The
 // transaction is a read-write snapshot that waits for a conflicting writer, as the
 // driver's own transactions are, but keeps no undo log of its own (a bulk load's rows
 // would fill it); a rollback leaves its rows unseen by anyone, for the engine to collect.
@@ -31,6 +32,12 @@ public:
         Statement& operator=(const Statement&) = delete;
 
         void execute(std::span<const QVariant> values);
+        // The rows of a select with `values`, one at a time into `row`: texts as QString,
+        // blobs as their bytes, whole numbers as int or qlonglong, FLOAT and DOUBLE as
+        // double, dates and times as QDate, QTime and QDateTime, NULL as a null QVariant
+        // of no type.
+        void open(std::span<const QVariant> values);
+        bool fetch(std::vector<QVariant>& row);
 
     private:
         friend class DirectTransaction;
@@ -38,7 +45,8 @@ public:
         std::unique_ptr<State> state_;
     };
 
-    explicit DirectTransaction(const QSqlDatabase& db);
+    enum class Access { ReadWrite, ReadOnly };
+    explicit DirectTransaction(const QSqlDatabase& db, Access access = Access::ReadWrite);
     ~DirectTransaction(); // rolls back unless committed
     DirectTransaction(const DirectTransaction&) = delete;
     DirectTransaction& operator=(const DirectTransaction&) = delete;

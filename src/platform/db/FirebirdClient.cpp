@@ -64,6 +64,11 @@ const ClientApi& clientApi()
             resolve(library, "isc_create_blob2", loaded.createBlob);
             resolve(library, "isc_put_segment", loaded.putSegment);
             resolve(library, "isc_close_blob", loaded.closeBlob);
+            resolve(library, "isc_dsql_describe", loaded.describe);
+            resolve(library, "isc_dsql_fetch", loaded.fetch);
+            resolve(library, "isc_open_blob2", loaded.openBlob);
+            resolve(library, "isc_get_segment", loaded.getSegment);
+            resolve(library, "isc_blob_info", loaded.blobInfo);
         }
         return loaded;
     }();
