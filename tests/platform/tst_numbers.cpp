@@ -5,10 +5,13 @@
 #include "platform/Numbers.h"
 
 #include <QTest>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 
 using namespace platform;
 
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void roundHalfEven();
     void roundAndTruncRejectNonNumbers();
     void roundSaturates();
+    void roundAgreesWithX87OnRandomValues();
     void readWholeNumber_data();
     void readWholeNumber();
     void readDecimalNumber_data();
@@ -192,6 +196,58 @@ void TestRuntime::mulDiv()
     QFETCH(int, c);
     QFETCH(int, expected);
     QCOMPARE(MulDiv(a, b, c), expected);
+}
+
+namespace {
+
+// An extended value made of a random 64-bit significand (integer bit set) and an exponent
+// in [minExponent, maxExponent], with a random sign: values with more bits than a double holds.
+extended randomExtended(std::mt19937_64& random, int minExponent, int maxExponent)
+{
+    const std::uint64_t significand = random() | (std::uint64_t { 1 } << 63);
+    const int exponent
+        = minExponent + static_cast<int>(random() % static_cast<unsigned>(maxExponent - minExponent + 1));
+    const extended magnitude = std::ldexp(static_cast<extended>(significand), exponent - 63);
+    return random() % 2 ? -magnitude : magnitude;
+}
+
+// A random double with an exponent in [minExponent, maxExponent], as extended.
+extended randomDouble(std::mt19937_64& random, int minExponent, int maxExponent)
+{
+    return static_cast<extended>(static_cast<double>(randomExtended(random, minExponent, maxExponent)));
+}
+
+} // namespace
+
+void TestRuntime::roundAgreesWithX87OnRandomValues()
+{
+    // Values a double holds take a shorter way than the others; every kind must round
+    // exactly as nearbyintl does, halves to even, near 2^52 and beyond it.
+    std::mt19937_64 random(29);
+    const std::array<extended (*)(std::mt19937_64&), 6> kinds = {
+        [](std::mt19937_64& r) { return randomDouble(r, -3, 62); },
+        [](std::mt19937_64& r) { return randomExtended(r, -3, 62); },
+        [](std::mt19937_64& r) { return static_cast<extended>(static_cast<float>(randomExtended(r, -3, 40))); },
+        // Halves, and values a single bit beside a half.
+        [](std::mt19937_64& r) {
+            const extended half = std::floor(randomDouble(r, 0, 62)) + 0.5L;
+            const int nudge = static_cast<int>(r() % 3) - 1;
+            return half + static_cast<extended>(nudge) * std::ldexp(1.0L, std::ilogb(half) - 63);
+        },
+        [](std::mt19937_64& r) {
+            return std::ldexp(1.0L, 52) + static_cast<extended>(static_cast<std::int64_t>(r() % 64) - 32) / 4;
+        },
+        [](std::mt19937_64& r) { return -std::ldexp(1.0L, 52) + static_cast<extended>(r() % 64) / 8; },
+    };
+    for (int i = 0; i < 600000; ++i) {
+        const extended x = kinds[static_cast<std::size_t>(i) % kinds.size()](random);
+        const auto expected = static_cast<std::int64_t>(std::nearbyintl(x));
+        if (Round(x) != expected) {
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%.25Lg", x);
+            QFAIL(qPrintable(QStringLiteral("Round(%1) gave %2, not %3").arg(printed).arg(Round(x)).arg(expected)));
+        }
+    }
 }
 
 void TestRuntime::formatFloat_data()
