@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -126,19 +127,26 @@ __extension__ typedef unsigned __int128 Wide;
 // value's 64-bit mantissa; false when the result may not fit in 128 bits.
 bool scaledMagnitude(extended value, int decimals, Wide& result)
 {
-    static_assert(std::numeric_limits<extended>::digits == 64, "the mantissa is read as 64 bits");
+    static_assert(std::numeric_limits<extended>::digits == 64 && std::numeric_limits<extended>::max_exponent == 16384,
+        "the value is read as the x87 80-bit format");
     constexpr int maxDecimals = 18; // 10^18 < 2^60, so mantissa x 10^18 < 2^124
     if (decimals > maxDecimals)
         return false;
-    int exponent = 0;
-    const extended fraction = std::frexp(std::fabs(value), &exponent);
-    if (fraction == 0) {
+    // |value| = mantissa x 2^shift exactly, read from the 80-bit format's fields: the
+    // significand with its explicit integer bit, and the biased exponent beside the sign.
+    // (Subnormals, with the field 0, take the minimum exponent; they round to 0 below.)
+    unsigned char bytes[sizeof(extended)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    std::uint64_t mantissa = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&mantissa, bytes, sizeof mantissa);
+    std::memcpy(&signAndExponent, bytes + sizeof mantissa, sizeof signAndExponent);
+    if (mantissa == 0) {
         result = 0;
         return true;
     }
-    // |value| = mantissa x 2^shift exactly.
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    const int shift = exponent - 64;
+    const int biased = signAndExponent & 0x7fff;
+    const int shift = (biased == 0 ? 1 : biased) - 16383 - 63;
     Wide scaled = mantissa;
     for (int i = 0; i < decimals; ++i)
         scaled *= 10;
@@ -200,12 +208,16 @@ void splitDigits(extended value, int decimals, Digits& intPart, Digits& fracPart
 
 } // namespace
 
-QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings)
+void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (std::isnan(value)) {
+        out.append(QStringLiteral("NAN"));
+        return;
+    }
+    if (std::isinf(value)) {
+        out.append(value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF"));
+        return;
+    }
 
     Digits intPart, fracPart;
     splitDigits(value, pattern.maxFrac_, intPart, fracPart);
@@ -220,8 +232,12 @@ QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSe
 
     // Written in place into room for the longest result, then cut to its length.
     const qsizetype longest = pattern.text_.size() + 1 + intSize + intSize / 3 + 1 + fracSize;
-    QString out(longest, Qt::Uninitialized);
-    QChar* at = out.data();
+    const qsizetype start = out.size();
+    if (out.isNull())
+        out = QString(longest, Qt::Uninitialized);
+    else
+        out.resize(start + longest);
+    QChar* at = out.data() + start;
     const QChar* text = pattern.text_.constData();
     for (const NumberPattern::Token& t : pattern.tokens_) {
         switch (t.kind) {
@@ -247,6 +263,12 @@ QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSe
         }
     }
     out.truncate(at - out.constData());
+}
+
+QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings)
+{
+    QString out;
+    AppendFormatFloat(out, pattern, value, settings);
     return out;
 }
 

@@ -36,7 +36,8 @@ public:
     const QString& text() const { return text_; }
 
 private:
-    friend QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings);
+    friend void AppendFormatFloat(
+        QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings);
 
     struct Token {
         enum Kind : std::uint8_t { Literal, Number, Decimal } kind;
@@ -58,6 +59,8 @@ private:
 // the written number is not zero.
 QString FormatFloat(
     const NumberPattern& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
+// Appends the text of FormatFloat(pattern, value, settings) to out, without a text of its own.
+void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings);
 // The same for a pattern given as text, parsed on every call.
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
 

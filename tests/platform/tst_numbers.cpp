@@ -36,6 +36,8 @@ private Q_SLOTS:
     void formatFloat_data();
     void formatFloat();
     void formatFloatUsesLocaleSeparators();
+    void formatFloatAgreesWithPrintedDigits();
+    void appendFormatFloat();
     void codePageRoundTrip();
 };
 
@@ -247,6 +249,81 @@ void TestRuntime::roundAgreesWithX87OnRandomValues()
             std::snprintf(printed, sizeof printed, "%.25Lg", x);
             QFAIL(qPrintable(QStringLiteral("Round(%1) gave %2, not %3").arg(printed).arg(Round(x)).arg(expected)));
         }
+    }
+}
+
+void TestRuntime::formatFloatAgreesWithPrintedDigits()
+{
+    // The digits are worked out from the value's bits; the C library's printing of the
+    // exact binary expansion, rounded here half away from zero, must give the same text.
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 300000; ++i) {
+        const int decimals = static_cast<int>(random() % 10);
+        extended value = 0;
+        switch (i % 4) {
+        case 0:
+            value = randomExtended(random, -20, 70);
+            break;
+        case 1:
+            value = randomDouble(random, -20, 70);
+            break;
+        case 2:
+            value = static_cast<float>(randomExtended(random, -20, 30));
+            break;
+        default: // a tie or a value beside one at the last decimal
+            value = (std::floor(randomDouble(random, -1, 40)) + 0.5L) / std::pow(10.0L, decimals)
+                + static_cast<extended>(static_cast<int>(random() % 3) - 1) * std::ldexp(1.0L, -60);
+            break;
+        }
+        // At most 83 fraction digits for these values: printed exactly at 100.
+        char printed[200];
+        const int size = std::snprintf(printed, sizeof printed, "%.100Lf", std::fabs(value));
+        QVERIFY(size > 0 && size < static_cast<int>(sizeof printed));
+        const QByteArray text(printed, size);
+        const qsizetype point = text.indexOf('.');
+        QByteArray digits = text.left(point) + text.mid(point + 1, decimals);
+        if (text.at(point + 1 + decimals) >= '5') {
+            qsizetype d = digits.size() - 1;
+            for (; d >= 0 && digits[d] == '9'; --d)
+                digits[d] = '0';
+            if (d < 0)
+                digits.prepend('1');
+            else
+                ++digits[d];
+        }
+        QByteArray integral = digits.left(digits.size() - decimals);
+        while (integral.size() > 1 && integral.front() == '0')
+            integral.remove(0, 1);
+        const QByteArray fraction = digits.right(decimals);
+        const bool zero = digits.count('0') == digits.size();
+        const QString expected = QString::fromLatin1(
+            (value < 0 && !zero ? "-" : "") + integral + (decimals > 0 ? "." + fraction : QByteArray()));
+        const QString actual = FormatFloat(fixedDecimalsPattern(decimals), value, FormatSettings::c());
+        if (actual != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3, not %4")
+                                 .arg(QString::fromLatin1(printed))
+                                 .arg(decimals)
+                                 .arg(actual, expected)));
+    }
+}
+
+void TestRuntime::appendFormatFloat()
+{
+    // Appending writes what FormatFloat returns, after the text already there, with room to
+    // spare or without.
+    const NumberPattern pattern(QStringLiteral("#,##0.00 zł"));
+    const FormatSettings pl = FormatSettings::fromLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    for (const extended v : { 1234567.891L, -0.004L, 5.0L, extended(NAN), extended(-INFINITY) }) {
+        QString appended = QStringLiteral("Suma: ");
+        AppendFormatFloat(appended, pattern, v, pl);
+        QCOMPARE(appended, QStringLiteral("Suma: ") + FormatFloat(pattern, v, pl));
+        QString roomy;
+        roomy.reserve(100);
+        AppendFormatFloat(roomy, pattern, v, pl);
+        QCOMPARE(roomy, FormatFloat(pattern, v, pl));
+        QString none;
+        AppendFormatFloat(none, pattern, v, pl);
+        QCOMPARE(none, FormatFloat(pattern, v, pl));
     }
 }
 
