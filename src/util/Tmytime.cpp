@@ -47,7 +47,14 @@ public:
         return *this;
     }
 
-    QString text() const { return QString(reinterpret_cast<const QChar*>(buffer_), size_); }
+    // v of 0..99 as two digits, as number(v, 2) writes it.
+    ShortText& twoDigits(std::int32_t v)
+    {
+        return put(static_cast<char16_t>(u'0' + v / 10)).put(static_cast<char16_t>(u'0' + v % 10));
+    }
+
+    QStringView view() const { return QStringView(buffer_, size_); }
+    QString text() const { return view().toString(); }
 
 private:
     // Room for "-9223372036854775808D -596523:-59:-59" and more.
@@ -71,6 +78,25 @@ ShortText& appendGMS(ShortText& out, std::int32_t s)
         hours = 999;
     return out.number(hours, 2).put(u':').number(minutes, 2).put(u':').number(seconds, 2);
 }
+
+// Writes the text of a duration of SecTcDGM64 for s > 0. (Written in place: a copy of the
+// buffer right after its last characters were stored would wait for those stores.)
+ShortText& positiveDuration(ShortText& out, std::int64_t s)
+{
+    if (s > secondsPerDay) {
+        const std::int64_t days = s / secondsPerDay;
+        out.number(days).put(u'D').put(u' ');
+        s -= days * secondsPerDay;
+    }
+    // Here 0 <= s <= one day, so every field has two digits.
+    const auto inDay = static_cast<std::int32_t>(s);
+    const std::int32_t hours = inDay / 3600;
+    const std::int32_t rest = inDay - hours * 3600;
+    const std::int32_t minutes = rest / 60;
+    return out.twoDigits(hours).put(u':').twoDigits(minutes).put(u':').twoDigits(rest - minutes * 60);
+}
+
+constexpr QStringView noDuration = u"00:00:00";
 
 struct DateParts {
     int y = 0, m = 0, d = 0;
@@ -123,12 +149,13 @@ QString Tmytime::SecTcDGM64(std::int64_t s)
     if (s <= 0)
         return QStringLiteral("00:00:00");
     ShortText out;
-    if (s > secondsPerDay) {
-        const std::int64_t days = s / secondsPerDay;
-        out.number(days).put(u'D').put(u' ');
-        s -= days * secondsPerDay;
-    }
-    return appendGMS(out, static_cast<std::int32_t>(s)).text();
+    return positiveDuration(out, s).text();
+}
+
+void Tmytime::AppendSecTcDGM(QString& out, std::int64_t s)
+{
+    ShortText text;
+    out.append(s <= 0 ? noDuration : positiveDuration(text, s).view());
 }
 
 QString Tmytime::SecTcDGM2(std::int32_t s)

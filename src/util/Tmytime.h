@@ -20,6 +20,8 @@ public:
     static QString SecTcDGM(std::int32_t s);
     // The same form for a 64-bit count (sums of several 32-bit times).
     static QString SecTcDGM64(std::int64_t s);
+    // Appends the text of SecTcDGM64(s) to out, without a text of its own.
+    static void AppendSecTcDGM(QString& out, std::int64_t s);
     // As SecTcDGM, but "0" for s <= 0.
     static QString SecTcDGM2(std::int32_t s);
 

@@ -87,6 +87,9 @@ void TestHolderAndDurations::secondsToText()
         QCOMPARE(Tmytime::SecToGMS(s), gms);
     QCOMPARE(Tmytime::SecTcDGM(s), dgm);
     QCOMPARE(Tmytime::SecTcDGM2(s), dgm2);
+    QString appended = QStringLiteral("[");
+    Tmytime::AppendSecTcDGM(appended, s);
+    QCOMPARE(appended, u'[' + dgm);
 }
 
 void TestHolderAndDurations::percentages()
