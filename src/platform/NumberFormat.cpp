@@ -169,42 +169,56 @@ bool scaledMagnitude(extended value, int decimals, Wide& result)
     return true;
 }
 
-// Decimal digits, held without allocating for every number a pattern can write.
-using Digits = QVarLengthArray<QChar, 48>;
-
-// The integer digits of |value| rounded to `decimals` places (no leading zeros, none at all
-// for 0) and exactly `decimals` fraction digits.
-void splitDigits(extended value, int decimals, Digits& intPart, Digits& fracPart)
-{
-    Wide scaled = 0;
-    if (!scaledMagnitude(value, decimals, scaled)) {
-        QString printedInt, printedFrac;
-        splitDigitsPrinted(value, decimals, printedInt, printedFrac);
-        intPart.append(printedInt.constData(), printedInt.size());
-        fracPart.append(printedFrac.constData(), printedFrac.size());
-        return;
+// |value| rounded half away from zero to `decimals` places, as decimal digits: the integer
+// digits without leading zeros (none at all for 0), then exactly `decimals` fraction digits.
+// Held without allocating for every number a pattern can write.
+class RoundedDigits {
+public:
+    RoundedDigits(extended value, int decimals)
+    {
+        Wide scaled = 0;
+        if (!scaledMagnitude(value, decimals, scaled)) {
+            QString printedInt, printedFrac;
+            splitDigitsPrinted(value, decimals, printedInt, printedFrac);
+            digits_.append(printedInt.constData(), printedInt.size());
+            digits_.append(printedFrac.constData(), printedFrac.size());
+            point_ = printedInt.size();
+            return;
+        }
+        // Written from the end, least significant first: at most 39 digits below 2^127,
+        // and at least `decimals` of them.
+        digits_.resize(maxDigits);
+        QChar* const end = digits_.data() + maxDigits;
+        QChar* at = end;
+        // Division of 128 bits is a library call; below 2^64 a machine word divides by 10 at once.
+        constexpr Wide wordMax = std::numeric_limits<std::uint64_t>::max();
+        for (; scaled > wordMax; scaled /= 10)
+            *--at = QChar(static_cast<char16_t>(u'0' + static_cast<int>(scaled % 10)));
+        auto word = static_cast<std::uint64_t>(scaled);
+        do {
+            *--at = QChar(static_cast<char16_t>(u'0' + static_cast<int>(word % 10)));
+            word /= 10;
+        } while (word != 0);
+        while (end - at < decimals)
+            *--at = QChar(u'0');
+        point_ = maxDigits - decimals;
+        first_ = at - digits_.data();
+        while (first_ < point_ && digits_[first_] == u'0')
+            ++first_;
     }
-    char16_t digits[64];
-    int n = 0;
-    // Division of 128 bits is a library call; below 2^64 a machine word divides by 10 at once.
-    constexpr Wide wordMax = std::numeric_limits<std::uint64_t>::max();
-    for (; scaled > wordMax; scaled /= 10)
-        digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(scaled % 10));
-    auto word = static_cast<std::uint64_t>(scaled);
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(word % 10));
-        word /= 10;
-    } while (word != 0);
-    while (n < decimals)
-        digits[n++] = u'0';
-    // Written least significant first; once reversed, the last `decimals` are the fraction.
-    std::reverse(digits, digits + n);
-    int lead = 0;
-    while (lead < n - decimals && digits[lead] == u'0')
-        ++lead;
-    intPart.append(reinterpret_cast<const QChar*>(digits + lead), n - decimals - lead);
-    fracPart.append(reinterpret_cast<const QChar*>(digits + n - decimals), decimals);
-}
+
+    const QChar* integral() const { return digits_.constData() + first_; }
+    qsizetype integralSize() const { return point_ - first_; }
+    const QChar* fraction() const { return digits_.constData() + point_; }
+    qsizetype fractionSize() const { return digits_.size() - point_; }
+
+private:
+    static constexpr qsizetype maxDigits = 48;
+
+    QVarLengthArray<QChar, maxDigits> digits_;
+    qsizetype first_ = 0;
+    qsizetype point_ = 0;
+};
 
 } // namespace
 
@@ -219,15 +233,16 @@ void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended valu
         return;
     }
 
-    Digits intPart, fracPart;
-    splitDigits(value, pattern.maxFrac_, intPart, fracPart);
-    const bool isZero
-        = intPart.isEmpty() && std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == u'0'; });
-    qsizetype fracSize = fracPart.size();
+    const RoundedDigits digits(value, pattern.maxFrac_);
+    const QChar* const intPart = digits.integral();
+    const QChar* const fracPart = digits.fraction();
+    const bool isZero = digits.integralSize() == 0
+        && std::all_of(fracPart, fracPart + digits.fractionSize(), [](QChar c) { return c == u'0'; });
+    qsizetype fracSize = digits.fractionSize();
     while (fracSize > pattern.minFrac_ && fracPart[fracSize - 1] == u'0')
         --fracSize;
-    const qsizetype zeros = std::max<qsizetype>(0, pattern.minInt_ - intPart.size());
-    const qsizetype intSize = zeros + intPart.size();
+    const qsizetype zeros = std::max<qsizetype>(0, pattern.minInt_ - digits.integralSize());
+    const qsizetype intSize = zeros + digits.integralSize();
     const bool negative = value < 0 && !isZero;
 
     // Written in place into room for the longest result, then cut to its length.
@@ -257,7 +272,7 @@ void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended valu
         case NumberPattern::Token::Decimal:
             if (fracSize > 0) {
                 *at++ = settings.decimalSeparator;
-                at = std::copy_n(fracPart.constData(), fracSize, at);
+                at = std::copy_n(fracPart, fracSize, at);
             }
             break;
         }
