@@ -176,11 +176,6 @@ Tmytime::DurationText::DurationText(std::int64_t s)
     size_ = positiveDuration(out, s).size();
 }
 
-void Tmytime::AppendSecTcDGM(QString& out, std::int64_t s)
-{
-    out.append(DurationText(s).view());
-}
-
 QString Tmytime::SecTcDGM2(std::int32_t s)
 {
     return s <= 0 ? QStringLiteral("0") : SecTcDGM(s);

@@ -20,8 +20,6 @@ public:
     static QString SecTcDGM(std::int32_t s);
     // The same form for a 64-bit count (sums of several 32-bit times).
     static QString SecTcDGM64(std::int64_t s);
-    // Appends the text of SecTcDGM64(s) to out, without a text of its own.
-    static void AppendSecTcDGM(QString& out, std::int64_t s);
     // The text of SecTcDGM64(s) held in place, for writing into a longer text.
     class DurationText {
     public:
