@@ -59,10 +59,10 @@ private:
 // the written number is not zero.
 QString FormatFloat(
     const NumberPattern& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
-// Appends the text of FormatFloat(pattern, value, settings) to out, without a text of its own.
-void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings);
 // The same for a pattern given as text, parsed on every call.
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
+// Appends the text of FormatFloat(pattern, value, settings) to out, without a text of its own.
+void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings);
 
 // The pattern of a number with exactly `decimals` decimals ("0", "0.0", "0.00", ...), made
 // once; decimals are taken within 0..9.

@@ -31,7 +31,7 @@ std::int64_t checkedToInt64(extended integral)
 std::int64_t Round(extended x)
 {
     // A value that a double holds exactly (every float and every integer below 2^53 among
-    // them) rounds the same in double arithmetic, which takes one instruction, where
+    // them) rounds the same in double arithmetic, a single rounding instruction, where
     // nearbyintl saves and restores the whole x87 environment. Both honour the current
     // rounding mode, which this program never changes from round-to-nearest-even, and
     // raise no inexact flag.
