@@ -7,33 +7,17 @@
 
 #include <QStringBuilder>
 #include <QStringList>
+#include <algorithm>
 
 using platform::add32;
 using platform::sub32;
 
 namespace {
 
-// The formulas' helpers (T, B, P and F where the calculation is written down).
-// T: a duration as text.
-QString durationText(std::int32_t seconds)
-{
-    return Tmytime::SecTcDGM(seconds);
-}
-// B: a duration in brackets.
-QString bracketedDuration(std::int32_t seconds)
-{
-    return u'[' % durationText(seconds) % u']';
-}
 // P: part as a percentage of whole.
 float percentOf(std::int64_t whole, std::int64_t part)
 {
     return Tmysystem::procent(whole, part);
-}
-// F: a number in a number-format pattern, with the user's separators.
-QString formatted(
-    const platform::NumberPattern& pattern, platform::extended v, const platform::FormatSettings& settings)
-{
-    return platform::FormatFloat(pattern, v, settings);
 }
 
 // The patterns of the results, parsed once.
@@ -42,7 +26,72 @@ const platform::NumberPattern qualityPattern(QStringLiteral("0.00%"));
 const platform::NumberPattern countPattern(QStringLiteral("0"));
 const platform::NumberPattern oeePattern(QStringLiteral("##0.00%"));
 
-// Mark-up pieces, built once: the formulas are rebuilt on every keystroke.
+// T: a duration as text, made once where the texts show it twice.
+using Duration = Tmytime::DurationText;
+// B: a duration in brackets.
+struct Bracketed {
+    const Duration& duration;
+};
+Bracketed bracketed(const Duration& d)
+{
+    return { d };
+}
+
+// One text of the results, written piece by piece into room made once: the texts are
+// rebuilt on every keystroke, and each piece written in place saves a text of its own.
+// F, a number in a number-format pattern with the user's separators, is written by number().
+class Text {
+public:
+    // Room for the longest text of its kind with durations of a few days; a longer one grows.
+    explicit Text(qsizetype room)
+        : text_(room, Qt::Uninitialized)
+    {
+    }
+
+    Text& operator<<(QStringView piece)
+    {
+        if (text_.size() - used_ < piece.size())
+            grow(piece.size());
+        std::copy_n(piece.data(), piece.size(), text_.data() + used_);
+        used_ += piece.size();
+        return *this;
+    }
+    Text& operator<<(char16_t c) { return *this << QStringView(&c, 1); }
+    Text& operator<<(const Bracketed& b) { return *this << u'[' << b.duration.view() << u']'; }
+    Text& number(const platform::NumberPattern& pattern, platform::extended v, const platform::FormatSettings& settings)
+    {
+        const qsizetype room = text_.size();
+        text_.truncate(used_);
+        platform::AppendFormatFloat(text_, pattern, v, settings);
+        used_ = text_.size();
+        text_.resize(std::max(room, used_));
+        return *this;
+    }
+
+    QString take()
+    {
+        text_.truncate(used_);
+        used_ = 0;
+        return std::move(text_);
+    }
+
+private:
+    void grow(qsizetype more) { text_.resize(std::max(2 * text_.size(), used_ + more)); }
+
+    QString text_;
+    qsizetype used_ = 0;
+};
+
+constexpr qsizetype plainRoom = 128;
+constexpr qsizetype markupRoom = 384;
+
+QString formatted(
+    const platform::NumberPattern& pattern, platform::extended v, const platform::FormatSettings& settings)
+{
+    return platform::FormatFloat(pattern, v, settings);
+}
+
+// Mark-up pieces, built once.
 const QString indent = QStringLiteral("<ind=\"170\">");
 
 QString blue(const QString& s)
@@ -68,6 +117,17 @@ const QString workingAboveAvailable = QStringLiteral("<br>")
 const QString rejectsAboveProduced
     = QStringLiteral("<br>!! ") % red(QStringLiteral("  Braki > Produkt ")) % QStringLiteral(" !!");
 
+// The changeover items' names, plain and in mark-up.
+struct ChangeoverName {
+    QString plain;
+    QString markup;
+};
+const ChangeoverName changeoverName { QStringLiteral("CzPzb"), blue(QStringLiteral("Cz.Przezbr.")) };
+const ChangeoverName normativeChangeoverName { QStringLiteral("NCzPzb"),
+    blue(QStringLiteral("Normatywny Cz. Przezbr.")) };
+const ChangeoverName aboveNormChangeoverName { QStringLiteral("PnCzPzb"),
+    blue(QStringLiteral("PonadNormatywny Cz.Przezbr.")) };
+
 bool workingExceedsAvailable(const TEfektOEE& oee)
 {
     return oee.dWe.CPracy > oee.dWy.DostepnoscCzas;
@@ -82,20 +142,18 @@ bool isAboveNormMode(std::int32_t mode)
     return mode == TEfektOEE::ChangeoverAboveNorm || mode == TEfektOEE::ChangeoverAboveNormToo;
 }
 
-// The changeover item of a formula: its plain and its mark-up name, and its time.
+// The changeover item of a formula: its names and its time; none without a name.
 struct ChangeoverItem {
-    QString plainName;
-    QString markupName;
+    const ChangeoverName* name = nullptr;
     std::int32_t seconds = 0;
 
-    bool present() const { return !plainName.isEmpty(); }
-    void appendTo(QString& plain, QString& markup) const
+    void appendTo(Text& plain, Text& markup) const
     {
-        if (!present())
+        if (name == nullptr)
             return;
-        const QString time = bracketedDuration(seconds);
-        plain += QStringLiteral(" - ") % plainName % u' ' % time;
-        markup += QStringLiteral(" - ") % blue(markupName) % u' ' % time;
+        const Duration time(seconds);
+        plain << u" - " << name->plain << u' ' << bracketed(time);
+        markup << u" - " << name->markup << u' ' << bracketed(time);
     }
 };
 
@@ -104,7 +162,7 @@ struct ChangeoverItem {
 void TEfektOEE::policz()
 {
     const auto settings = platform::FormatSettings::current();
-    info.CzasZamowionyAsTxt = durationText(dWe.CzasZamowiony);
+    info.CzasZamowionyAsTxt = Tmytime::SecTcDGM(dWe.CzasZamowiony);
     operatingTime(settings);
     availability(settings);
     utilisation(settings);
@@ -118,9 +176,9 @@ void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
 {
     ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverNotLoss) {
-        item = { QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), dWe.CSPrzezbrajania };
+        item = { &changeoverName, dWe.CSPrzezbrajania };
     } else if (isAboveNormMode(TrybStratyPrzezbrajania)) {
-        item = { QStringLiteral("NCzPzb"), QStringLiteral("Normatywny Cz. Przezbr."),
+        item = { &normativeChangeoverName,
             dWe.CSPrzezbrajania < dWe.OptymalnyCzas_P ? dWe.CSPrzezbrajania : dWe.OptymalnyCzas_P };
     }
     const std::int32_t planned = add32(dWe.CSPostojuP, item.seconds);
@@ -128,16 +186,17 @@ void TEfektOEE::operatingTime(const platform::FormatSettings& settings)
 
     dWy.CzasOperacyjnyProcent = percentOf(dWe.CzasZamowiony, dWy.CzasOperacyjny);
     dWy.CzasOperacyjnyProcentTXT = formatted(percentPattern, dWy.CzasOperacyjnyProcent, settings);
-    dWy.CzasOperacyjnyAsTxt = durationText(dWy.CzasOperacyjny);
+    const Duration operating(dWy.CzasOperacyjny);
+    dWy.CzasOperacyjnyAsTxt = operating.view().toString();
 
-    const QString plannedTime = bracketedDuration(dWe.CSPostojuP);
-    QString plain = QStringLiteral("Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego ") % plannedTime;
-    QString markup = operatingName % u' ' % bracketedDuration(dWy.CzasOperacyjny) % QStringLiteral(" =") % indent % u' '
-        % orderedName % u' ' % bracketedDuration(dWe.CzasZamowiony) % QStringLiteral(" - ") % plannedName % u' '
-        % plannedTime;
+    const Duration ordered(dWe.CzasZamowiony), plannedStops(dWe.CSPostojuP);
+    Text plain(plainRoom), markup(markupRoom);
+    plain << u"Cz.Operacyjny  =$$i Cz.Zamówiony - Cz.Postoju Planowanego " << bracketed(plannedStops);
+    markup << operatingName << u' ' << bracketed(operating) << u" =" << indent << u' ';
+    markup << orderedName << u' ' << bracketed(ordered) << u" - " << plannedName << u' ' << bracketed(plannedStops);
     item.appendTo(plain, markup);
-    info.CzasOperacyjnySkladniki = plain;
-    info.CzasOperacyjnySkladnikiHTML = markup;
+    info.CzasOperacyjnySkladniki = plain.take();
+    info.CzasOperacyjnySkladnikiHTML = markup.take();
 }
 
 void TEfektOEE::availability(const platform::FormatSettings& settings)
@@ -146,9 +205,9 @@ void TEfektOEE::availability(const platform::FormatSettings& settings)
         = changeoverLossSeconds(TrybStratyPrzezbrajania, dWe.CSPrzezbrajania, dWe.OptymalnyCzas_P);
     ChangeoverItem item;
     if (TrybStratyPrzezbrajania == ChangeoverLoss) {
-        item = { QStringLiteral("CzPzb"), QStringLiteral("Cz.Przezbr."), lossShare };
+        item = { &changeoverName, lossShare };
     } else if (isAboveNormMode(TrybStratyPrzezbrajania) && dWe.CSPrzezbrajania >= dWe.OptymalnyCzas_P) {
-        item = { QStringLiteral("PnCzPzb"), QStringLiteral("PonadNormatywny Cz.Przezbr."), lossShare };
+        item = { &aboveNormChangeoverName, lossShare };
     }
     const std::int32_t losses = add32(add32(dWe.CSAwarii, dWe.CSPostojuNP), item.seconds);
     dWy.DostepnoscCzas = sub32(dWy.CzasOperacyjny, losses);
@@ -156,14 +215,17 @@ void TEfektOEE::availability(const platform::FormatSettings& settings)
     dWy.DostepnoscProcent = platform::single(100 - platform::extended { percentOf(dWy.CzasOperacyjny, losses) });
     dWy.DostepnoscProcentTXT = formatted(percentPattern, dWy.DostepnoscProcent, settings);
 
-    const QString breakdowns = bracketedDuration(dWe.CSAwarii), unplanned = bracketedDuration(dWe.CSPostojuNP);
-    QString plain = QStringLiteral("CzDost = CzOp - CzAw ") % breakdowns % QStringLiteral(" - CzPNp ") % unplanned;
-    QString markup = availableName % u' ' % bracketedDuration(dWy.DostepnoscCzas) % QStringLiteral(" =") % indent % u' '
-        % operatingName % u' ' % bracketedDuration(dWy.CzasOperacyjny) % QStringLiteral(" - ") % breakdownsName % u' '
-        % breakdowns % QStringLiteral(" - ") % unplannedName % u' ' % unplanned;
+    const Duration available(dWy.DostepnoscCzas), operating(dWy.CzasOperacyjny), breakdowns(dWe.CSAwarii),
+        unplanned(dWe.CSPostojuNP);
+    Text plain(plainRoom), markup(markupRoom);
+    plain << u"CzDost = CzOp - CzAw " << bracketed(breakdowns) << u" - CzPNp " << bracketed(unplanned);
+    markup << availableName << u' ' << bracketed(available) << u" =" << indent << u' ';
+    markup << operatingName << u' ' << bracketed(operating) << u" - " << breakdownsName << u' '
+           << bracketed(breakdowns);
+    markup << u" - " << unplannedName << u' ' << bracketed(unplanned);
     item.appendTo(plain, markup);
-    info.DostepnoscSkladniki = plain;
-    info.DostepnoscSkladnikiHTML = markup;
+    info.DostepnoscSkladniki = plain.take();
+    info.DostepnoscSkladnikiHTML = markup.take();
 }
 
 void TEfektOEE::utilisation(const platform::FormatSettings& settings)
@@ -173,11 +235,16 @@ void TEfektOEE::utilisation(const platform::FormatSettings& settings)
     dWy.WykorzystanieProcent = percentOf(dWy.DostepnoscCzas, dWe.CPracy);
     dWy.WykorzystanieProcentTXT = formatted(percentPattern, dWy.WykorzystanieProcent, settings);
 
-    const QString working = durationText(dWe.CPracy);
-    info.WykorzystanieSkladnikiHTML = utilisationName % QStringLiteral(" =") % indent
-        % QStringLiteral(" <b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> [") % working % u']'
-        % (workingExceedsAvailable(*this) ? workingAboveAvailable : QString());
-    info.WykorzystanieSkladniki = QStringLiteral("CzWK = CzPracy[") % working % u']';
+    const Duration working(dWe.CPracy);
+    Text markup(markupRoom);
+    markup << utilisationName << u" =" << indent << u" <b><font color=\"clblue\" >Cz.Efektywnej Pracy</b></font> "
+           << bracketed(working);
+    if (workingExceedsAvailable(*this))
+        markup << workingAboveAvailable;
+    info.WykorzystanieSkladnikiHTML = markup.take();
+    Text plain(plainRoom);
+    plain << u"CzWK = CzPracy" << bracketed(working);
+    info.WykorzystanieSkladniki = plain.take();
 }
 
 void TEfektOEE::quality(const platform::FormatSettings& settings)
@@ -192,10 +259,13 @@ void TEfektOEE::quality(const platform::FormatSettings& settings)
         dWy.JakoscProcent = 0;
     dWy.JakoscProcentStr = formatted(qualityPattern, dWy.JakoscProcent, settings);
 
-    info.JakoscSkladnikiHtml = qualityName % QStringLiteral(" =  <b><font color=\"clblue\" >Produkt </b></font>[")
-        % formatted(countPattern, dWe.Wykonane, settings) % QStringLiteral("] - ") % rejectsName % QStringLiteral(" [")
-        % formatted(countPattern, dWe.Braki, settings) % u']'
-        % (rejectsExceedProduced(*this) ? rejectsAboveProduced : QString());
+    Text markup(markupRoom);
+    markup << qualityName << u" =  <b><font color=\"clblue\" >Produkt </b></font>[";
+    markup.number(countPattern, dWe.Wykonane, settings) << u"] - " << rejectsName << u" [";
+    markup.number(countPattern, dWe.Braki, settings) << u']';
+    if (rejectsExceedProduced(*this))
+        markup << rejectsAboveProduced;
+    info.JakoscSkladnikiHtml = markup.take();
 }
 
 void TEfektOEE::overall(const platform::FormatSettings& settings)

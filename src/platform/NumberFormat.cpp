@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -126,19 +127,26 @@ __extension__ typedef unsigned __int128 Wide;
 // value's 64-bit mantissa; false when the result may not fit in 128 bits.
 bool scaledMagnitude(extended value, int decimals, Wide& result)
 {
-    static_assert(std::numeric_limits<extended>::digits == 64, "the mantissa is read as 64 bits");
+    static_assert(std::numeric_limits<extended>::digits == 64 && std::numeric_limits<extended>::max_exponent == 16384,
+        "the value is read as the x87 80-bit format");
     constexpr int maxDecimals = 18; // 10^18 < 2^60, so mantissa x 10^18 < 2^124
     if (decimals > maxDecimals)
         return false;
-    int exponent = 0;
-    const extended fraction = std::frexp(std::fabs(value), &exponent);
-    if (fraction == 0) {
+    // |value| = mantissa x 2^shift exactly, read from the 80-bit format's fields: the
+    // significand with its explicit integer bit, and the biased exponent beside the sign.
+    // (Subnormals, with the field 0, take the minimum exponent; they round to 0 below.)
+    unsigned char bytes[sizeof(extended)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    std::uint64_t mantissa = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&mantissa, bytes, sizeof mantissa);
+    std::memcpy(&signAndExponent, bytes + sizeof mantissa, sizeof signAndExponent);
+    if (mantissa == 0) {
         result = 0;
         return true;
     }
-    // |value| = mantissa x 2^shift exactly.
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    const int shift = exponent - 64;
+    const int biased = signAndExponent & 0x7fff;
+    const int shift = (biased == 0 ? 1 : biased) - 16383 - 63;
     Wide scaled = mantissa;
     for (int i = 0; i < decimals; ++i)
         scaled *= 10;
@@ -161,67 +169,90 @@ bool scaledMagnitude(extended value, int decimals, Wide& result)
     return true;
 }
 
-// Decimal digits, held without allocating for every number a pattern can write.
-using Digits = QVarLengthArray<QChar, 48>;
-
-// The integer digits of |value| rounded to `decimals` places (no leading zeros, none at all
-// for 0) and exactly `decimals` fraction digits.
-void splitDigits(extended value, int decimals, Digits& intPart, Digits& fracPart)
-{
-    Wide scaled = 0;
-    if (!scaledMagnitude(value, decimals, scaled)) {
-        QString printedInt, printedFrac;
-        splitDigitsPrinted(value, decimals, printedInt, printedFrac);
-        intPart.append(printedInt.constData(), printedInt.size());
-        fracPart.append(printedFrac.constData(), printedFrac.size());
-        return;
+// |value| rounded half away from zero to `decimals` places, as decimal digits: the integer
+// digits without leading zeros (none at all for 0), then exactly `decimals` fraction digits.
+// Held without allocating for every number a pattern can write.
+class RoundedDigits {
+public:
+    RoundedDigits(extended value, int decimals)
+    {
+        Wide scaled = 0;
+        if (!scaledMagnitude(value, decimals, scaled)) {
+            QString printedInt, printedFrac;
+            splitDigitsPrinted(value, decimals, printedInt, printedFrac);
+            digits_.append(printedInt.constData(), printedInt.size());
+            digits_.append(printedFrac.constData(), printedFrac.size());
+            point_ = printedInt.size();
+            return;
+        }
+        // Written from the end, least significant first: at most 39 digits below 2^127,
+        // and at least `decimals` of them.
+        digits_.resize(maxDigits);
+        QChar* const end = digits_.data() + maxDigits;
+        QChar* at = end;
+        // Division of 128 bits is a library call; below 2^64 a machine word divides by 10 at once.
+        constexpr Wide wordMax = std::numeric_limits<std::uint64_t>::max();
+        for (; scaled > wordMax; scaled /= 10)
+            *--at = QChar(static_cast<char16_t>(u'0' + static_cast<int>(scaled % 10)));
+        auto word = static_cast<std::uint64_t>(scaled);
+        do {
+            *--at = QChar(static_cast<char16_t>(u'0' + static_cast<int>(word % 10)));
+            word /= 10;
+        } while (word != 0);
+        while (end - at < decimals)
+            *--at = QChar(u'0');
+        point_ = maxDigits - decimals;
+        first_ = at - digits_.data();
+        while (first_ < point_ && digits_[first_] == u'0')
+            ++first_;
     }
-    char16_t digits[64];
-    int n = 0;
-    // Division of 128 bits is a library call; below 2^64 a machine word divides by 10 at once.
-    constexpr Wide wordMax = std::numeric_limits<std::uint64_t>::max();
-    for (; scaled > wordMax; scaled /= 10)
-        digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(scaled % 10));
-    auto word = static_cast<std::uint64_t>(scaled);
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + static_cast<int>(word % 10));
-        word /= 10;
-    } while (word != 0);
-    while (n < decimals)
-        digits[n++] = u'0';
-    // Written least significant first; once reversed, the last `decimals` are the fraction.
-    std::reverse(digits, digits + n);
-    int lead = 0;
-    while (lead < n - decimals && digits[lead] == u'0')
-        ++lead;
-    intPart.append(reinterpret_cast<const QChar*>(digits + lead), n - decimals - lead);
-    fracPart.append(reinterpret_cast<const QChar*>(digits + n - decimals), decimals);
-}
+
+    const QChar* integral() const { return digits_.constData() + first_; }
+    qsizetype integralSize() const { return point_ - first_; }
+    const QChar* fraction() const { return digits_.constData() + point_; }
+    qsizetype fractionSize() const { return digits_.size() - point_; }
+
+private:
+    static constexpr qsizetype maxDigits = 48;
+
+    QVarLengthArray<QChar, maxDigits> digits_;
+    qsizetype first_ = 0;
+    qsizetype point_ = 0;
+};
 
 } // namespace
 
-QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings)
+void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (std::isnan(value)) {
+        out.append(QStringLiteral("NAN"));
+        return;
+    }
+    if (std::isinf(value)) {
+        out.append(value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF"));
+        return;
+    }
 
-    Digits intPart, fracPart;
-    splitDigits(value, pattern.maxFrac_, intPart, fracPart);
-    const bool isZero
-        = intPart.isEmpty() && std::all_of(fracPart.begin(), fracPart.end(), [](QChar c) { return c == u'0'; });
-    qsizetype fracSize = fracPart.size();
+    const RoundedDigits digits(value, pattern.maxFrac_);
+    const QChar* const intPart = digits.integral();
+    const QChar* const fracPart = digits.fraction();
+    const bool isZero = digits.integralSize() == 0
+        && std::all_of(fracPart, fracPart + digits.fractionSize(), [](QChar c) { return c == u'0'; });
+    qsizetype fracSize = digits.fractionSize();
     while (fracSize > pattern.minFrac_ && fracPart[fracSize - 1] == u'0')
         --fracSize;
-    const qsizetype zeros = std::max<qsizetype>(0, pattern.minInt_ - intPart.size());
-    const qsizetype intSize = zeros + intPart.size();
+    const qsizetype zeros = std::max<qsizetype>(0, pattern.minInt_ - digits.integralSize());
+    const qsizetype intSize = zeros + digits.integralSize();
     const bool negative = value < 0 && !isZero;
 
     // Written in place into room for the longest result, then cut to its length.
     const qsizetype longest = pattern.text_.size() + 1 + intSize + intSize / 3 + 1 + fracSize;
-    QString out(longest, Qt::Uninitialized);
-    QChar* at = out.data();
+    const qsizetype start = out.size();
+    if (out.isNull())
+        out = QString(longest, Qt::Uninitialized);
+    else
+        out.resize(start + longest);
+    QChar* at = out.data() + start;
     const QChar* text = pattern.text_.constData();
     for (const NumberPattern::Token& t : pattern.tokens_) {
         switch (t.kind) {
@@ -241,12 +272,18 @@ QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSe
         case NumberPattern::Token::Decimal:
             if (fracSize > 0) {
                 *at++ = settings.decimalSeparator;
-                at = std::copy_n(fracPart.constData(), fracSize, at);
+                at = std::copy_n(fracPart, fracSize, at);
             }
             break;
         }
     }
     out.truncate(at - out.constData());
+}
+
+QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings)
+{
+    QString out;
+    AppendFormatFloat(out, pattern, value, settings);
     return out;
 }
 

@@ -36,7 +36,8 @@ public:
     const QString& text() const { return text_; }
 
 private:
-    friend QString FormatFloat(const NumberPattern& pattern, extended value, const FormatSettings& settings);
+    friend void AppendFormatFloat(
+        QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings);
 
     struct Token {
         enum Kind : std::uint8_t { Literal, Number, Decimal } kind;
@@ -60,6 +61,8 @@ QString FormatFloat(
     const NumberPattern& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
 // The same for a pattern given as text, parsed on every call.
 QString FormatFloat(const QString& pattern, extended value, const FormatSettings& settings = FormatSettings::current());
+// Appends the text of FormatFloat(pattern, value, settings) to out, without a text of its own.
+void AppendFormatFloat(QString& out, const NumberPattern& pattern, extended value, const FormatSettings& settings);
 
 // The pattern of a number with exactly `decimals` decimals ("0", "0.0", "0.00", ...), made
 // once; decimals are taken within 0..9.

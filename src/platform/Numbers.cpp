@@ -30,8 +30,14 @@ std::int64_t checkedToInt64(extended integral)
 
 std::int64_t Round(extended x)
 {
-    // nearbyintl honours the current rounding mode, which this program never changes
-    // from round-to-nearest-even; it also raises no inexact flag.
+    // A value that a double holds exactly (every float and every integer below 2^53 among
+    // them) rounds the same in double arithmetic, a single rounding instruction, where
+    // nearbyintl saves and restores the whole x87 environment. Both honour the current
+    // rounding mode, which this program never changes from round-to-nearest-even, and
+    // raise no inexact flag.
+    const auto d = static_cast<double>(x);
+    if (d == x && std::fabs(d) < static_cast<double>(two52))
+        return static_cast<std::int64_t>(std::nearbyint(d));
     return checkedToInt64(std::nearbyintl(x));
 }
 

@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -18,9 +20,18 @@ constexpr platform::extended secondInDays = 0.000011574079L;
 const platform::NumberPattern yearPattern(QStringLiteral("0000"));
 const platform::NumberPattern hoursPattern(QStringLiteral("#,##0.00"));
 
-// Builds a short text in a fixed buffer, so that a duration costs one allocation.
+// Writes a short text into a buffer of the caller's, so that a duration costs at most one
+// allocation. Room for "-9223372036854775808D -596523:-59:-59" is the most any text here needs.
 class ShortText {
 public:
+    static constexpr int room = 40;
+
+    explicit ShortText(char16_t* buffer)
+        : begin_(buffer)
+        , at_(buffer)
+    {
+    }
+
     // v in decimal with at least `width` digits, a minus sign before them when negative;
     // what the number-format pattern of `width` zeros writes for a whole number.
     ShortText& number(std::int64_t v, int width = 1)
@@ -43,21 +54,28 @@ public:
 
     ShortText& put(char16_t c)
     {
-        buffer_[size_++] = c;
+        *at_++ = c;
         return *this;
     }
 
-    QString text() const { return QString(reinterpret_cast<const QChar*>(buffer_), size_); }
+    // v of 0..99 as two digits, as number(v, 2) writes it.
+    ShortText& twoDigits(std::int32_t v)
+    {
+        return put(static_cast<char16_t>(u'0' + v / 10)).put(static_cast<char16_t>(u'0' + v % 10));
+    }
+
+    qsizetype size() const { return at_ - begin_; }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(begin_), size()); }
 
 private:
-    // Room for "-9223372036854775808D -596523:-59:-59" and more.
-    char16_t buffer_[64];
-    int size_ = 0;
+    char16_t* begin_;
+    char16_t* at_;
 };
 
 QString twoDigits(std::int64_t v)
 {
-    return ShortText().number(v, 2).text();
+    char16_t buffer[ShortText::room];
+    return ShortText(buffer).number(v, 2).text();
 }
 
 // hh:mm:ss of s seconds, hours limited to 999.
@@ -71,6 +89,24 @@ ShortText& appendGMS(ShortText& out, std::int32_t s)
         hours = 999;
     return out.number(hours, 2).put(u':').number(minutes, 2).put(u':').number(seconds, 2);
 }
+
+// Writes the text of a duration of SecTcDGM64 for s > 0.
+ShortText& positiveDuration(ShortText& out, std::int64_t s)
+{
+    if (s > secondsPerDay) {
+        const std::int64_t days = s / secondsPerDay;
+        out.number(days).put(u'D').put(u' ');
+        s -= days * secondsPerDay;
+    }
+    // Here 0 <= s <= one day, so every field has two digits.
+    const auto inDay = static_cast<std::int32_t>(s);
+    const std::int32_t hours = inDay / 3600;
+    const std::int32_t rest = inDay - hours * 3600;
+    const std::int32_t minutes = rest / 60;
+    return out.twoDigits(hours).put(u':').twoDigits(minutes).put(u':').twoDigits(rest - minutes * 60);
+}
+
+constexpr QStringView noDuration = u"00:00:00";
 
 struct DateParts {
     int y = 0, m = 0, d = 0;
@@ -109,7 +145,8 @@ bool readField(QStringView text, int& value)
 
 QString Tmytime::SecToGMS(std::int32_t s)
 {
-    ShortText out;
+    char16_t buffer[ShortText::room];
+    ShortText out(buffer);
     return appendGMS(out, s).text();
 }
 
@@ -122,13 +159,21 @@ QString Tmytime::SecTcDGM64(std::int64_t s)
 {
     if (s <= 0)
         return QStringLiteral("00:00:00");
-    ShortText out;
-    if (s > secondsPerDay) {
-        const std::int64_t days = s / secondsPerDay;
-        out.number(days).put(u'D').put(u' ');
-        s -= days * secondsPerDay;
+    char16_t buffer[ShortText::room];
+    ShortText out(buffer);
+    return positiveDuration(out, s).text();
+}
+
+Tmytime::DurationText::DurationText(std::int64_t s)
+{
+    static_assert(sizeof chars_ / sizeof chars_[0] >= std::size(u"106751991167300D 15:30:07") - 1);
+    if (s <= 0) {
+        std::copy_n(noDuration.utf16(), noDuration.size(), chars_);
+        size_ = noDuration.size();
+        return;
     }
-    return appendGMS(out, static_cast<std::int32_t>(s)).text();
+    ShortText out(chars_);
+    size_ = positiveDuration(out, s).size();
 }
 
 QString Tmytime::SecTcDGM2(std::int32_t s)

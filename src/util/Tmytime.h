@@ -20,6 +20,17 @@ public:
     static QString SecTcDGM(std::int32_t s);
     // The same form for a 64-bit count (sums of several 32-bit times).
     static QString SecTcDGM64(std::int64_t s);
+    // The text of SecTcDGM64(s) held in place, for writing into a longer text.
+    class DurationText {
+    public:
+        explicit DurationText(std::int64_t s);
+        QStringView view() const { return QStringView(chars_, size_); }
+
+    private:
+        // The longest, of the largest 64-bit count, has 25 characters.
+        char16_t chars_[28];
+        qsizetype size_ = 0;
+    };
     // As SecTcDGM, but "0" for s <= 0.
     static QString SecTcDGM2(std::int32_t s);
 

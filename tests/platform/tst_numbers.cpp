@@ -5,10 +5,13 @@
 #include "platform/Numbers.h"
 
 #include <QTest>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 
 using namespace platform;
 
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void roundHalfEven();
     void roundAndTruncRejectNonNumbers();
     void roundSaturates();
+    void roundAgreesWithX87OnRandomValues();
     void readWholeNumber_data();
     void readWholeNumber();
     void readDecimalNumber_data();
@@ -32,6 +36,8 @@ private Q_SLOTS:
     void formatFloat_data();
     void formatFloat();
     void formatFloatUsesLocaleSeparators();
+    void formatFloatAgreesWithPrintedDigits();
+    void appendFormatFloat();
     void codePageRoundTrip();
 };
 
@@ -192,6 +198,133 @@ void TestRuntime::mulDiv()
     QFETCH(int, c);
     QFETCH(int, expected);
     QCOMPARE(MulDiv(a, b, c), expected);
+}
+
+namespace {
+
+// An extended value made of a random 64-bit significand (integer bit set) and an exponent
+// in [minExponent, maxExponent], with a random sign: values with more bits than a double holds.
+extended randomExtended(std::mt19937_64& random, int minExponent, int maxExponent)
+{
+    const std::uint64_t significand = random() | (std::uint64_t { 1 } << 63);
+    const int exponent
+        = minExponent + static_cast<int>(random() % static_cast<unsigned>(maxExponent - minExponent + 1));
+    const extended magnitude = std::ldexp(static_cast<extended>(significand), exponent - 63);
+    return random() % 2 ? -magnitude : magnitude;
+}
+
+// A random double with an exponent in [minExponent, maxExponent], as extended.
+extended randomDouble(std::mt19937_64& random, int minExponent, int maxExponent)
+{
+    return static_cast<extended>(static_cast<double>(randomExtended(random, minExponent, maxExponent)));
+}
+
+} // namespace
+
+void TestRuntime::roundAgreesWithX87OnRandomValues()
+{
+    // Values a double holds take a shorter way than the others; every kind must round
+    // exactly as nearbyintl does, halves to even, near 2^52 and beyond it.
+    std::mt19937_64 random(29);
+    const std::array<extended (*)(std::mt19937_64&), 6> kinds = {
+        [](std::mt19937_64& r) { return randomDouble(r, -3, 62); },
+        [](std::mt19937_64& r) { return randomExtended(r, -3, 62); },
+        [](std::mt19937_64& r) { return static_cast<extended>(static_cast<float>(randomExtended(r, -3, 40))); },
+        // Halves, and values a single bit beside a half.
+        [](std::mt19937_64& r) {
+            const extended half = std::floor(randomDouble(r, 0, 62)) + 0.5L;
+            const int nudge = static_cast<int>(r() % 3) - 1;
+            return half + static_cast<extended>(nudge) * std::ldexp(1.0L, std::ilogb(half) - 63);
+        },
+        [](std::mt19937_64& r) {
+            return std::ldexp(1.0L, 52) + static_cast<extended>(static_cast<std::int64_t>(r() % 64) - 32) / 4;
+        },
+        [](std::mt19937_64& r) { return -std::ldexp(1.0L, 52) + static_cast<extended>(r() % 64) / 8; },
+    };
+    for (int i = 0; i < 600000; ++i) {
+        const extended x = kinds[static_cast<std::size_t>(i) % kinds.size()](random);
+        const auto expected = static_cast<std::int64_t>(std::nearbyintl(x));
+        if (Round(x) != expected) {
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%.25Lg", x);
+            QFAIL(qPrintable(QStringLiteral("Round(%1) gave %2, not %3").arg(printed).arg(Round(x)).arg(expected)));
+        }
+    }
+}
+
+void TestRuntime::formatFloatAgreesWithPrintedDigits()
+{
+    // The digits are worked out from the value's bits; the C library's printing of the
+    // exact binary expansion, rounded here half away from zero, must give the same text.
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 300000; ++i) {
+        const int decimals = static_cast<int>(random() % 10);
+        extended value = 0;
+        switch (i % 4) {
+        case 0:
+            value = randomExtended(random, -20, 70);
+            break;
+        case 1:
+            value = randomDouble(random, -20, 70);
+            break;
+        case 2:
+            value = static_cast<float>(randomExtended(random, -20, 30));
+            break;
+        default: // a tie or a value beside one at the last decimal
+            value = (std::floor(randomDouble(random, -1, 40)) + 0.5L) / std::pow(10.0L, decimals)
+                + static_cast<extended>(static_cast<int>(random() % 3) - 1) * std::ldexp(1.0L, -60);
+            break;
+        }
+        // At most 83 fraction digits for these values: printed exactly at 100.
+        char printed[200];
+        const int size = std::snprintf(printed, sizeof printed, "%.100Lf", std::fabs(value));
+        QVERIFY(size > 0 && size < static_cast<int>(sizeof printed));
+        const QByteArray text(printed, size);
+        const qsizetype point = text.indexOf('.');
+        QByteArray digits = text.left(point) + text.mid(point + 1, decimals);
+        if (text.at(point + 1 + decimals) >= '5') {
+            qsizetype d = digits.size() - 1;
+            for (; d >= 0 && digits[d] == '9'; --d)
+                digits[d] = '0';
+            if (d < 0)
+                digits.prepend('1');
+            else
+                ++digits[d];
+        }
+        QByteArray integral = digits.left(digits.size() - decimals);
+        while (integral.size() > 1 && integral.front() == '0')
+            integral.remove(0, 1);
+        const QByteArray fraction = digits.right(decimals);
+        const bool zero = digits.count('0') == digits.size();
+        const QString expected = QString::fromLatin1(
+            (value < 0 && !zero ? "-" : "") + integral + (decimals > 0 ? "." + fraction : QByteArray()));
+        const QString actual = FormatFloat(fixedDecimalsPattern(decimals), value, FormatSettings::c());
+        if (actual != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3, not %4")
+                                 .arg(QString::fromLatin1(printed))
+                                 .arg(decimals)
+                                 .arg(actual, expected)));
+    }
+}
+
+void TestRuntime::appendFormatFloat()
+{
+    // Appending writes what FormatFloat returns, after the text already there, with room to
+    // spare or without.
+    const NumberPattern pattern(QStringLiteral("#,##0.00 zł"));
+    const FormatSettings pl = FormatSettings::fromLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    for (const extended v : { 1234567.891L, -0.004L, 5.0L, extended(NAN), extended(-INFINITY) }) {
+        QString appended = QStringLiteral("Suma: ");
+        AppendFormatFloat(appended, pattern, v, pl);
+        QCOMPARE(appended, QStringLiteral("Suma: ") + FormatFloat(pattern, v, pl));
+        QString roomy;
+        roomy.reserve(100);
+        AppendFormatFloat(roomy, pattern, v, pl);
+        QCOMPARE(roomy, FormatFloat(pattern, v, pl));
+        QString none;
+        AppendFormatFloat(none, pattern, v, pl);
+        QCOMPARE(none, FormatFloat(pattern, v, pl));
+    }
 }
 
 void TestRuntime::formatFloat_data()

@@ -87,6 +87,7 @@ void TestHolderAndDurations::secondsToText()
         QCOMPARE(Tmytime::SecToGMS(s), gms);
     QCOMPARE(Tmytime::SecTcDGM(s), dgm);
     QCOMPARE(Tmytime::SecTcDGM2(s), dgm2);
+    QCOMPARE(Tmytime::DurationText(s).view(), dgm);
 }
 
 void TestHolderAndDurations::percentages()
