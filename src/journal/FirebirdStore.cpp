@@ -17,8 +17,14 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <set>
+#include <stop_token>
+#include <thread>
 #include <tuple>
 
 namespace journal {
@@ -201,6 +207,92 @@ QString insertOfRuns()
         marks << QStringLiteral("CAST(? AS %1)").arg(castType(QString::fromLatin1(c.type)));
     return QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)").arg(columns::names(), marks.join(QStringLiteral(", ")));
 }
+
+// The runs of a bulk save made ready for the insert on a thread of their own: each read,
+// checked and computed by `next`, then given its lost seconds and converted to the
+// columns' values. The engine's work on the saving thread and theirs overlap on two cores.
+// `next` is called on that thread only, one call at a time; what it throws is thrown again
+// by take().
+class PreparedRuns {
+public:
+    struct Row {
+        std::vector<QVariant> values;
+    };
+
+    explicit PreparedRuns(const std::function<bool(runs::Run&)>& next)
+        : thread_([this, &next](std::stop_token stop) { produce(stop, next); })
+    {
+    }
+    ~PreparedRuns()
+    {
+        thread_.request_stop();
+        thread_.join();
+    }
+    PreparedRuns(const PreparedRuns&) = delete;
+    PreparedRuns& operator=(const PreparedRuns&) = delete;
+
+    // The next rows into `batch`; false when there are no more.
+    bool take(std::vector<Row>& batch)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (error_)
+                std::rethrow_exception(error_);
+            return false;
+        }
+        batch = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t batchSize = 256;
+    static constexpr std::size_t batchesAhead = 4;
+
+    void produce(std::stop_token stop, const std::function<bool(runs::Run&)>& next)
+    {
+        const std::span<const columns::Column> all = columns::all();
+        std::vector<Row> batch;
+        try {
+            runs::Run run;
+            bool more = true;
+            while (more && !stop.stop_requested()) {
+                more = next(run);
+                if (more) {
+                    const runs::Run stored = prepared(run);
+                    Row row;
+                    row.values.reserve(all.size());
+                    for (const columns::Column& c : all)
+                        row.values.push_back(c.value(stored));
+                    batch.push_back(std::move(row));
+                }
+                if (batch.size() == batchSize || (!more && !batch.empty())) {
+                    std::unique_lock lock(mutex_);
+                    if (!changed_.wait(lock, stop, [this] { return ready_.size() < batchesAhead; }))
+                        return;
+                    ready_.push_back(std::move(batch));
+                    batch.clear();
+                    changed_.notify_all();
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<std::vector<Row>> ready_;
+    bool done_ = false;
+    std::exception_ptr error_;
+    std::jthread thread_; // last: it starts with the members above in place
+};
 
 // The roll-up of the sums read from `first` on: MIN(RUN_DATE), then the rollUpFigures.
 RollUp rollUpOf(const QSqlQuery& q, int first)
@@ -550,7 +642,6 @@ std::int64_t FirebirdStore::saveEach(const std::function<bool(runs::Run&)>& next
         bulk.prepare(dayFigures::sumsLater()).execute({});
         platform::firebird::DirectTransaction::Statement& insert = bulk.prepare(insertOfRuns());
         const std::span<const columns::Column> all = columns::all();
-        std::vector<QVariant> values(all.size());
         const auto at = [&all](const char* name) {
             return static_cast<std::size_t>(std::find_if(all.begin(), all.end(), [name](const columns::Column& c) {
                 return std::strcmp(c.name, name) == 0;
@@ -558,14 +649,15 @@ std::int64_t FirebirdStore::saveEach(const std::function<bool(runs::Run&)>& next
         };
         const std::array key { at("RUN_DATE"), at("LINE_NAME"), at("SHIFT_NAME") };
         std::set<std::tuple<qint64, QString, QString>> days;
-        runs::Run run;
-        while (next(run)) {
-            const runs::Run stored = prepared(run);
-            for (std::size_t i = 0; i < all.size(); ++i)
-                values[i] = all[i].value(stored);
-            insert.execute(values);
-            days.emplace(values[key[0]].toDate().toJulianDay(), values[key[1]].toString(), values[key[2]].toString());
-            ++count;
+        PreparedRuns ready(next);
+        std::vector<PreparedRuns::Row> batch;
+        while (ready.take(batch)) {
+            for (const PreparedRuns::Row& row : batch) {
+                insert.execute(row.values);
+                const std::vector<QVariant>& v = row.values;
+                days.emplace(v[key[0]].toDate().toJulianDay(), v[key[1]].toString(), v[key[2]].toString());
+                ++count;
+            }
         }
         platform::firebird::DirectTransaction::Statement& sums = bulk.prepare(dayFigures::sumsOfKey());
         for (const auto& [day, line, shift] : days)

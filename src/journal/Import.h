@@ -50,7 +50,8 @@ struct ImportOptions {
     QDateTime now; // `saved_at` of the runs without one; the current time when invalid
     QString user; // `saved_by` of the runs without one; the user's name when empty
     std::size_t maxListed = 1000;
-    // Told of every problem and disagreement as it is found, also beyond maxListed.
+    // Told of every problem and disagreement as it is found, also beyond maxListed; during
+    // importRuns, on the thread the store reads the file on, which need not be the caller's.
     std::function<void(const ImportProblem&)> onProblem;
     std::function<void(const ImportMismatch&)> onMismatch;
 };

@@ -150,7 +150,9 @@ public:
     virtual std::vector<std::int64_t> saveAll(const std::vector<runs::Run>& runs) = 0;
     // Runs handed over one at a time by `next` (false when there are no more) as one
     // transaction: all are stored or none is, also when `next` throws. A store that can
-    // keeps memory flat however many runs come; this one gathers them for saveAll().
+    // keeps memory flat however many runs come; this one gathers them for saveAll(). A store
+    // may call `next` on a thread of its own (one call at a time, never after it returned
+    // false or threw), so that making the runs overlaps storing them.
     virtual std::int64_t saveEach(const std::function<bool(runs::Run&)>& next)
     {
         std::vector<runs::Run> all;

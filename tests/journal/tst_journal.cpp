@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <unistd.h>
 
 using journal::Connection;
@@ -71,6 +72,7 @@ private Q_SLOTS:
 
     void savedRunsReopenIdentical();
     void onlyCompleteMatchingRunsAreSaved();
+    void bulkSaveStoresNothingWhenARunFails();
     void rollUpsAreFormedFromSums();
     void rollUpOfTwoRunsWeighsTheirTimes();
     void trendPointsAreRollUpsOfTheirRuns();
@@ -231,6 +233,36 @@ QString isoWeek(const QDate& d)
 }
 
 } // namespace
+
+// A bulk save makes its runs ready on another thread: a run refused there, or a failure of
+// `next` itself, reaches the caller and leaves the journal as it was, however many runs
+// were stored or waiting by then.
+void TestJournal::bulkSaveStoresNothingWhenARunFails()
+{
+    const auto store = journal::Store::open(fixture_->fresh(QStringLiteral("bulk-fails.fdb")), true);
+    RandomRuns random(5);
+    store->saveAll({ random.next(), random.next() });
+    for (const bool refusedRun : { true, false }) {
+        int index = 0;
+        const auto next = [&](runs::Run& run) {
+            if (++index == 3000) {
+                if (!refusedRun)
+                    throw std::runtime_error("the source failed");
+                run = random.next();
+                run.description.line = QString(101, u'L'); // longer than a line may be
+                return true;
+            }
+            run = random.next();
+            return index < 5000;
+        };
+        if (refusedRun)
+            QVERIFY_THROWS_EXCEPTION(journal::Error, store->saveEach(next));
+        else
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, store->saveEach(next));
+        QCOMPARE(store->total({}).runs, 2);
+        QCOMPARE(everyRun(*store).size(), std::size_t(2));
+    }
+}
 
 void TestJournal::rollUpsAreFormedFromSums()
 {
