@@ -186,25 +186,13 @@ runs::Run prepared(const runs::Run& run)
 // text stays the same from run to run and the engine checks every value as a single insert does.
 constexpr int largestPageSize = 16384;
 
-// The one INSERT of a whole run, each value cast to its column's type.
+// The one INSERT of a whole run: its parameters take their columns' types, which the
+// bulk save's values are converted to as they are bound.
 QString insertOfRuns()
 {
-    // "VARCHAR(100) NOT NULL" as "VARCHAR(100) CHARACTER SET UTF8": the declared type
-    // without its default and constraints; texts travel as UTF-8.
-    const auto castType = [](QString type) {
-        for (const QString& end :
-            { QStringLiteral(" DEFAULT"), QStringLiteral(" NOT NULL"), QStringLiteral(" CHECK") }) {
-            const qsizetype at = type.indexOf(end);
-            if (at >= 0)
-                type.truncate(at);
-        }
-        if (type.startsWith(u"VARCHAR") || type.startsWith(u"BLOB SUB_TYPE TEXT"))
-            type += QStringLiteral(" CHARACTER SET UTF8");
-        return type;
-    };
     QStringList marks;
-    for (const columns::Column& c : columns::all())
-        marks << QStringLiteral("CAST(? AS %1)").arg(castType(QString::fromLatin1(c.type)));
+    for (std::size_t i = 0; i < columns::all().size(); ++i)
+        marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO RUNS (%1) VALUES (%2)").arg(columns::names(), marks.join(QStringLiteral(", ")));
 }
 
