@@ -153,27 +153,29 @@ QString sumsLater()
                           "done = RDB$SET_CONTEXT('USER_TRANSACTION', 'DAY_FIGURES_LATER', '1'); END");
 }
 
-QString sumsOfKey()
+QString sumsOfDay()
 {
-    QStringList names, sets, values;
+    QStringList names, sets, values, differs;
     for (const Figure& f : table) {
         const QString name = QLatin1String(f.name);
         names << name;
         sets << QStringLiteral("%1 = r.%1").arg(name);
         values << QStringLiteral("r.") + name;
+        differs << QStringLiteral("d.%1 <> r.%1").arg(name);
     }
     QStringList summed;
     for (const QString& name : names)
         summed << QStringLiteral("%1 AS %2").arg(sums({ name }, true), name);
+    // A row whose sums are already right is left as it is: no new version of it, and no
+    // conflict with another window saving to that line and shift meanwhile.
     return QStringLiteral("MERGE INTO DAY_FIGURES d USING (SELECT RUN_DATE, LINE_NAME, SHIFT_NAME, %1 FROM RUNS "
-                          "WHERE RUN_DATE = ? AND LINE_NAME = ? AND SHIFT_NAME = ? "
-                          "GROUP BY RUN_DATE, LINE_NAME, SHIFT_NAME) r "
+                          "WHERE RUN_DATE = ? GROUP BY RUN_DATE, LINE_NAME, SHIFT_NAME) r "
                           "ON d.RUN_DATE = r.RUN_DATE AND d.LINE_NAME = r.LINE_NAME AND d.SHIFT_NAME = r.SHIFT_NAME "
-                          "WHEN MATCHED THEN UPDATE SET %2 "
-                          "WHEN NOT MATCHED THEN INSERT (RUN_DATE, LINE_NAME, SHIFT_NAME, %3) "
-                          "VALUES (r.RUN_DATE, r.LINE_NAME, r.SHIFT_NAME, %4)")
-        .arg(summed.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
-            values.join(QStringLiteral(", ")));
+                          "WHEN MATCHED AND (%2) THEN UPDATE SET %3 "
+                          "WHEN NOT MATCHED THEN INSERT (RUN_DATE, LINE_NAME, SHIFT_NAME, %4) "
+                          "VALUES (r.RUN_DATE, r.LINE_NAME, r.SHIFT_NAME, %5)")
+        .arg(summed.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR ")), sets.join(QStringLiteral(", ")),
+            names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
 } // namespace journal::dayFigures

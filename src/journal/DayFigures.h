@@ -39,8 +39,8 @@ QString insertTriggerThatCanWait();
 
 // Asks the transaction's later inserts to leave DAY_FIGURES alone.
 QString sumsLater();
-// Makes the row of one day (?), line (?) and shift (?) again from the runs the
-// transaction sees: the runs there were when it started and its own.
-QString sumsOfKey();
+// Makes the rows of one day (?) again from the runs the transaction sees: the runs there
+// were when it started and its own. Rows already right are not touched.
+QString sumsOfDay();
 
 } // namespace journal::dayFigures

@@ -630,26 +630,22 @@ std::int64_t FirebirdStore::saveEach(const std::function<bool(runs::Run&)>& next
         bulk.prepare(dayFigures::sumsLater()).execute({});
         platform::firebird::DirectTransaction::Statement& insert = bulk.prepare(insertOfRuns());
         const std::span<const columns::Column> all = columns::all();
-        const auto at = [&all](const char* name) {
-            return static_cast<std::size_t>(std::find_if(all.begin(), all.end(), [name](const columns::Column& c) {
-                return std::strcmp(c.name, name) == 0;
-            }) - all.begin());
-        };
-        const std::array key { at("RUN_DATE"), at("LINE_NAME"), at("SHIFT_NAME") };
-        std::set<std::tuple<qint64, QString, QString>> days;
+        const auto date = static_cast<std::size_t>(std::find_if(all.begin(), all.end(), [](const columns::Column& c) {
+            return std::strcmp(c.name, "RUN_DATE") == 0;
+        }) - all.begin());
+        std::set<qint64> days;
         PreparedRuns ready(next);
         std::vector<PreparedRuns::Row> batch;
         while (ready.take(batch)) {
             for (const PreparedRuns::Row& row : batch) {
                 insert.execute(row.values);
-                const std::vector<QVariant>& v = row.values;
-                days.emplace(v[key[0]].toDate().toJulianDay(), v[key[1]].toString(), v[key[2]].toString());
+                days.insert(row.values[date].toDate().toJulianDay());
                 ++count;
             }
         }
-        platform::firebird::DirectTransaction::Statement& sums = bulk.prepare(dayFigures::sumsOfKey());
-        for (const auto& [day, line, shift] : days)
-            sums.execute(std::array { QVariant(QDate::fromJulianDay(day)), QVariant(line), QVariant(shift) });
+        platform::firebird::DirectTransaction::Statement& sums = bulk.prepare(dayFigures::sumsOfDay());
+        for (const qint64 day : days)
+            sums.execute(std::array { QVariant(QDate::fromJulianDay(day)) });
         bulk.commit();
         s.commit();
     } catch (const platform::EDatabaseError& e) {
