@@ -182,8 +182,6 @@ runs::Run prepared(const runs::Run& run)
     return out;
 }
 
-// One INSERT prepared once for many runs: each value cast to its column's own type, so the
-// text stays the same from run to run and the engine checks every value as a single insert does.
 constexpr int largestPageSize = 16384;
 
 // The one INSERT of a whole run: its parameters take their columns' types, which the
@@ -203,9 +201,7 @@ QString insertOfRuns()
 // by take().
 class PreparedRuns {
 public:
-    struct Row {
-        std::vector<QVariant> values;
-    };
+    using Row = std::vector<QVariant>; // the values of the columns, in table order
 
     explicit PreparedRuns(const std::function<bool(runs::Run&)>& next)
         : thread_([this, &next](std::stop_token stop) { produce(stop, next); })
@@ -251,9 +247,9 @@ private:
                 if (more) {
                     const runs::Run stored = prepared(run);
                     Row row;
-                    row.values.reserve(all.size());
+                    row.reserve(all.size());
                     for (const columns::Column& c : all)
-                        row.values.push_back(c.value(stored));
+                        row.push_back(c.value(stored));
                     batch.push_back(std::move(row));
                 }
                 if (batch.size() == batchSize || (!more && !batch.empty())) {
@@ -638,8 +634,8 @@ std::int64_t FirebirdStore::saveEach(const std::function<bool(runs::Run&)>& next
         std::vector<PreparedRuns::Row> batch;
         while (ready.take(batch)) {
             for (const PreparedRuns::Row& row : batch) {
-                insert.execute(row.values);
-                days.insert(row.values[date].toDate().toJulianDay());
+                insert.execute(row);
+                days.insert(row[date].toDate().toJulianDay());
                 ++count;
             }
         }

@@ -41,6 +41,9 @@ struct ClientApi {
 };
 
 const ClientApi& clientApi();
+// The same, raising EDatabaseError when the library or (with `statements`) the functions
+// of statements and blobs could not be loaded.
+const ClientApi& loadedClientApi(bool statements = false);
 
 // The engine's message lines joined as Qt's driver joins them.
 QString statusMessage(const ClientApi& api, const ISC_STATUS* status);

@@ -68,10 +68,15 @@ template <class Int> Int integerIn(const QVariant& v, int parameter)
                              .arg(v.toString()));
 }
 
+EDatabaseError ended()
+{
+    return EDatabaseError(QStringLiteral("Transakcja jest już zakończona"));
+}
+
 } // namespace
 
 struct DirectTransaction::State {
-    const ClientApi& api = clientApi();
+    const ClientApi& api = loadedClientApi(true);
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
 
@@ -129,6 +134,14 @@ struct DirectTransaction::Statement::State {
         : owner(transaction)
     {
     }
+    ~State()
+    {
+        ISC_STATUS_ARRAY status {};
+        if (statement)
+            api.freeStatement(status, &statement, DSQL_drop);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     XSQLDA* sqlda() { return in.sqlda(); }
 
@@ -278,6 +291,7 @@ struct DirectTransaction::Statement::State {
         }
         indicator = 0;
         char* data = var.sqldata;
+        const auto put = [data](auto value) { std::memcpy(data, &value, sizeof value); };
         const int type = var.sqltype & ~1;
         if (var.sqlscale != 0 && (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64))
             throw EDatabaseError(QStringLiteral("Parametr %1 ma typ, którego program nie zapisuje (liczba "
@@ -297,62 +311,44 @@ struct DirectTransaction::Statement::State {
                 std::memset(data, ' ', static_cast<std::size_t>(var.sqllen));
                 std::memcpy(data, bytes.constData(), static_cast<std::size_t>(bytes.size()));
             } else {
-                const auto length = static_cast<short>(bytes.size());
-                std::memcpy(data, &length, sizeof length);
-                std::memcpy(data + sizeof length, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                put(static_cast<short>(bytes.size()));
+                std::memcpy(data + sizeof(short), bytes.constData(), static_cast<std::size_t>(bytes.size()));
             }
             break;
         }
-        case SQL_SHORT: {
-            const auto value = integerIn<ISC_SHORT>(v, i);
-            std::memcpy(data, &value, sizeof value);
+        case SQL_SHORT:
+            put(integerIn<ISC_SHORT>(v, i));
             break;
-        }
-        case SQL_LONG: {
-            const auto value = integerIn<ISC_LONG>(v, i);
-            std::memcpy(data, &value, sizeof value);
+        case SQL_LONG:
+            put(integerIn<ISC_LONG>(v, i));
             break;
-        }
-        case SQL_INT64: {
-            const auto value = integerIn<ISC_INT64>(v, i);
-            std::memcpy(data, &value, sizeof value);
+        case SQL_INT64:
+            put(integerIn<ISC_INT64>(v, i));
             break;
-        }
-        case SQL_FLOAT: {
-            const auto value = static_cast<float>(v.toDouble());
-            std::memcpy(data, &value, sizeof value);
+        case SQL_FLOAT:
+            put(static_cast<float>(v.toDouble()));
             break;
-        }
-        case SQL_DOUBLE: {
-            const double value = v.toDouble();
-            std::memcpy(data, &value, sizeof value);
+        case SQL_DOUBLE:
+            put(v.toDouble());
             break;
-        }
-        case SQL_BOOLEAN: {
-            const auto value = static_cast<FB_BOOLEAN>(v.toBool() ? FB_TRUE : FB_FALSE);
-            std::memcpy(data, &value, sizeof value);
+        case SQL_BOOLEAN:
+            put(static_cast<FB_BOOLEAN>(v.toBool() ? FB_TRUE : FB_FALSE));
             break;
-        }
-        case SQL_TYPE_DATE: {
-            const ISC_DATE value = engineDate(v.toDate());
-            std::memcpy(data, &value, sizeof value);
+        case SQL_TYPE_DATE:
+            put(engineDate(v.toDate()));
             break;
-        }
-        case SQL_TYPE_TIME: {
-            const ISC_TIME value = engineTime(v.toTime());
-            std::memcpy(data, &value, sizeof value);
+        case SQL_TYPE_TIME:
+            put(engineTime(v.toTime()));
             break;
-        }
         case SQL_TIMESTAMP: {
             const QDateTime t = v.toDateTime();
-            const ISC_TIMESTAMP value { engineDate(t.date()), engineTime(t.time()) };
-            std::memcpy(data, &value, sizeof value);
+            put(ISC_TIMESTAMP { engineDate(t.date()), engineTime(t.time()) });
             break;
         }
         case SQL_BLOB: {
             ISC_QUAD id {};
             writeBlob(bytesOf(v), id);
-            std::memcpy(data, &id, sizeof id);
+            put(id);
             break;
         }
         default:
@@ -364,7 +360,7 @@ struct DirectTransaction::Statement::State {
     void bindAll(std::span<const QVariant> values)
     {
         if (!owner.transaction)
-            throw EDatabaseError(QStringLiteral("Transakcja jest już zakończona"));
+            throw ended();
         if (values.size() != static_cast<std::size_t>(in.count()))
             throw EDatabaseError(
                 QStringLiteral("Instrukcja ma %1 parametrów, podano %2").arg(in.count()).arg(values.size()));
@@ -380,14 +376,6 @@ struct DirectTransaction::Statement::State {
         ISC_STATUS_ARRAY status {};
         api.freeStatement(status, &statement, DSQL_close);
     }
-
-    void free()
-    {
-        ISC_STATUS_ARRAY status {};
-        if (statement)
-            api.freeStatement(status, &statement, DSQL_drop);
-        statement = 0;
-    }
 };
 
 DirectTransaction::Statement::Statement(DirectTransaction& transaction, const QString& sql)
@@ -399,19 +387,12 @@ DirectTransaction::Statement::Statement(DirectTransaction& transaction, const QS
     s.check(status);
     const QByteArray text = sql.toUtf8();
     s.api.prepare(status, &s.owner.transaction, &s.statement, 0, text.constData(), SQL_DIALECT_V6, nullptr);
-    if (failed(status)) {
-        const QString message = statusMessage(s.api, status);
-        s.free();
-        throw EDatabaseError(message);
-    }
+    s.check(status);
     s.describe(s.in, false);
     s.describe(s.out, true);
 }
 
-DirectTransaction::Statement::~Statement()
-{
-    state_->free();
-}
+DirectTransaction::Statement::~Statement() = default;
 
 void DirectTransaction::Statement::execute(std::span<const QVariant> values)
 {
@@ -456,8 +437,6 @@ DirectTransaction::DirectTransaction(const QSqlDatabase& db, Access access)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    if (!s.api.statementsLoaded())
-        throw EDatabaseError(QStringLiteral("Nie można załadować biblioteki klienta Firebird (libfbclient)"));
     const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
         throw EDatabaseError(QStringLiteral("Brak połączenia z bazą danych"));
@@ -484,7 +463,7 @@ DirectTransaction::~DirectTransaction()
 DirectTransaction::Statement& DirectTransaction::prepare(const QString& sql)
 {
     if (!state_->transaction)
-        throw EDatabaseError(QStringLiteral("Transakcja zapisu jest już zakończona"));
+        throw ended();
     statements_.push_back(std::make_unique<Statement>(*this, sql));
     return *statements_.back();
 }

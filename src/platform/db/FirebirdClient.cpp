@@ -75,6 +75,14 @@ const ClientApi& clientApi()
     return api;
 }
 
+const ClientApi& loadedClientApi(bool statements)
+{
+    const ClientApi& api = clientApi();
+    if (!(statements ? api.statementsLoaded() : api.loaded()))
+        throw EDatabaseError(QStringLiteral("Nie można załadować biblioteki klienta Firebird (libfbclient)"));
+    return api;
+}
+
 QString statusMessage(const ClientApi& api, const ISC_STATUS* status)
 {
     QStringList lines;
@@ -95,9 +103,7 @@ QString connectionString(const QString& host, int port, const QString& path)
 void createDatabase(
     const QString& connection, const QString& user, const QString& password, const QString& charSet, int pageSize)
 {
-    const ClientApi& api = clientApi();
-    if (!api.loaded())
-        throw EDatabaseError(QStringLiteral("Nie można załadować biblioteki klienta Firebird (libfbclient)"));
+    const ClientApi& api = loadedClientApi();
     if (!isSqlIdentifier(charSet))
         throw EDatabaseError(QStringLiteral("Nieprawidłowa nazwa zestawu znaków: %1").arg(charSet));
 
@@ -123,9 +129,7 @@ void createDatabase(
 void probeAttachment(
     const QString& connection, const QString& user, const QString& password, const QString& charSet, int timeoutSeconds)
 {
-    const ClientApi& api = clientApi();
-    if (!api.loaded())
-        throw EDatabaseError(QStringLiteral("Nie można załadować biblioteki klienta Firebird (libfbclient)"));
+    const ClientApi& api = loadedClientApi();
     QByteArray parameters(1, static_cast<char>(isc_dpb_version1));
     appendItem(parameters, isc_dpb_user_name, user.toUtf8());
     appendItem(parameters, isc_dpb_password, password.toUtf8());
