@@ -12,60 +12,15 @@
 
 namespace platform {
 
-namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// The text without the blanks around it, and its sign taken off.
-struct Signed {
-    QStringView body;
-    bool negative = false;
-};
-
-Signed takeSign(QStringView text)
-{
-    text = text.trimmed();
-    const bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+'))
-        text = text.mid(1);
-    return { text, negative };
-}
-
-} // namespace
-
 std::optional<std::int32_t> readWholeNumber(QStringView text)
 {
     const std::optional<WholeNumber> n = readWholeNumberChecked(text);
     return n ? std::optional<std::int32_t>(n->value) : std::nullopt;
 }
 
-std::optional<WholeNumber> readWholeNumberChecked(QStringView text)
-{
-    const auto [digits, negative] = takeSign(text);
-    if (digits.isEmpty())
-        return std::nullopt;
-    std::int64_t magnitude = 0;
-    constexpr std::int64_t beyond32 = std::int64_t { INT32_MAX } + 2; // past both ends of the range
-    for (const QChar c : digits) {
-        if (!isAsciiDigit(c))
-            return std::nullopt;
-        if (magnitude < beyond32)
-            magnitude = magnitude * 10 + (c.unicode() - u'0');
-    }
-    const std::int64_t v = negative ? -magnitude : magnitude;
-    if (v > INT32_MAX)
-        return WholeNumber { INT32_MAX, true };
-    if (v < INT32_MIN)
-        return WholeNumber { INT32_MIN, true };
-    return WholeNumber { static_cast<std::int32_t>(v), false };
-}
-
 std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator)
 {
-    const auto [body, negative] = takeSign(text);
+    const auto [body, negative] = numbertext::takeSign(text);
     // The number in the form std::from_chars reads, and the power of ten of its first
     // significant digit, to tell an overflow from an underflow.
     std::string ascii;
@@ -77,7 +32,7 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     bool afterPoint = false;
     for (; i < body.size(); ++i) {
         const QChar c = body.at(i);
-        if (isAsciiDigit(c)) {
+        if (numbertext::isAsciiDigit(c)) {
             ++mantissaDigits;
             if (c != u'0')
                 significant = true;
@@ -111,7 +66,7 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
             return std::nullopt;
         for (; i < body.size(); ++i) {
             const QChar c = body.at(i);
-            if (!isAsciiDigit(c))
+            if (!numbertext::isAsciiDigit(c))
                 return std::nullopt;
             if (exponent < 1'000'000'000)
                 exponent = exponent * 10 + (c.unicode() - u'0');

@@ -33,4 +33,57 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
 // more decimals than the field keeps once the typing is done.
 std::optional<double> readDecimalField(QStringView text, int decimals, QChar decimalSeparator);
 
+namespace numbertext {
+
+inline bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+inline bool isBlank(QChar c)
+{
+    return c.unicode() <= u' ' || c.isSpace();
+}
+
+// The text without the blanks around it, and its sign taken off.
+struct Signed {
+    QStringView body;
+    bool negative = false;
+};
+
+inline Signed takeSign(QStringView text)
+{
+    // Most fields hold no blanks around their text: no call to look for them.
+    if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
+        text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    return { text, negative };
+}
+
+} // namespace numbertext
+
+// Inline, so that the batch mode's reading of every number keeps its result in registers.
+inline std::optional<WholeNumber> readWholeNumberChecked(QStringView text)
+{
+    const auto [digits, negative] = numbertext::takeSign(text);
+    if (digits.isEmpty())
+        return std::nullopt;
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t beyond32 = std::int64_t { INT32_MAX } + 2; // past both ends of the range
+    for (const QChar c : digits) {
+        if (!numbertext::isAsciiDigit(c))
+            return std::nullopt;
+        if (magnitude < beyond32)
+            magnitude = magnitude * 10 + (c.unicode() - u'0');
+    }
+    const std::int64_t v = negative ? -magnitude : magnitude;
+    if (v > INT32_MAX)
+        return WholeNumber { INT32_MAX, true };
+    if (v < INT32_MIN)
+        return WholeNumber { INT32_MIN, true };
+    return WholeNumber { static_cast<std::int32_t>(v), false };
+}
+
 } // namespace platform
