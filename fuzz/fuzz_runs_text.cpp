@@ -1,10 +1,12 @@
 // The readers of runs as text on arbitrary files: CSV records split into cells that,
-// written again, split into the same cells, and JSON Lines objects that read back the same
-// once written again.
+// written again (as text, and as UTF-8 bytes that must be that text encoded), split into
+// the same cells, and JSON Lines objects that read back the same once written again.
 #include "FuzzText.h"
 #include "runs/Csv.h"
 #include "runs/JsonLines.h"
 #include "runs/LineReader.h"
+
+#include <QStringEncoder>
 
 #include <cstdio>
 #include <vector>
@@ -22,17 +24,24 @@ void checkCsv(const QString& record, QChar separator)
     FUZZ_CHECK(cells.size() >= 1);
     runs::CsvFormat format;
     format.separator = separator;
+    format.formulaSafe = record.size() % 2 == 1;
     QString again;
+    runs::Utf8CsvLine bytes(format);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             again.append(separator);
         runs::appendCsvCell(again, cells.at(i), runs::CellKind::Text, format);
+        bytes.appendCell(cells.at(i), runs::CellKind::Text);
     }
+    // The byte line is the text line in UTF-8.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QByteArray encoded = utf8(again);
+    FUZZ_CHECK(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())) == encoded);
     runs::CsvCells reread;
     FUZZ_CHECK(reread.split(again, separator).isEmpty());
     FUZZ_CHECK(reread.size() == cells.size());
     for (qsizetype i = 0; i < cells.size(); ++i)
-        FUZZ_CHECK(reread.at(i) == cells.at(i));
+        FUZZ_CHECK((format.formulaSafe ? runs::unprotectedText(reread.at(i)) : reread.at(i)) == cells.at(i));
 }
 
 void checkJson(const QString& line)

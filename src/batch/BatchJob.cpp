@@ -81,16 +81,13 @@ bool BatchJob::finish()
     return false;
 }
 
-bool BatchJob::finishLine(
-    runs::Run& run, QString error, const QString& name, std::int64_t line, const runs::CsvFormat& csv)
+bool BatchJob::finishRun(runs::Run& run, QString error, const QString& name, std::int64_t line)
 {
     const bool read = error.isEmpty();
     compute(run, name, line, error);
     if (!read)
         run.results.error = error;
-    appendResults(line_, run, read, csv);
-    writeLine(line_);
-    return error.isEmpty();
+    return read;
 }
 
 bool BatchJob::endOfFile(const runs::LineReader& lines, const QString& name)
@@ -173,6 +170,8 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
         lastHeader_ = header;
     }
 
+    runs::Utf8CsvLine out(format);
+    const runs::NumberStyle style = format.numberStyle();
     bool allComputed = true;
     while (records.next(record, problem)) {
         if (record.isEmpty() && problem.isEmpty())
@@ -185,7 +184,7 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
             cells.clear();
         if (error.isEmpty() && cells.size() != static_cast<qsizetype>(fileColumns.size()))
             error = QStringLiteral("%1 fields where the header has %2").arg(cells.size()).arg(fileColumns.size());
-        line_.resize(0);
+        out.clear();
         for (qsizetype i = 0; i < static_cast<qsizetype>(fileColumns.size()); ++i) {
             const Column& column = *fileColumns[static_cast<std::size_t>(i)];
             if (column.part == Part::Result)
@@ -195,34 +194,36 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
                 if (const QString reason = column.read(cell, run); !reason.isEmpty())
                     error = columnError(column, reason);
             }
-            runs::appendCsvCell(line_, cell, column.kind, format);
-            line_.append(format.separator);
+            out.appendCell(cell, column.kind);
         }
-        allComputed = finishLine(run, error, name, records.firstLine(), format) && allComputed;
+        const bool read = finishRun(run, error, name, records.firstLine());
+        allComputed = run.results.complete() && allComputed;
+        // A run that was not read has no results, only its error (the last column).
+        const std::span<const Column> results = runs::columnsOf(Part::Result);
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const Column& column = results[i];
+            if (!read && i + 1 < results.size())
+                out.appendCell({}, column.kind);
+            else
+                out.appendColumn(column, run, style);
+        }
+        out.append('\n');
+        std::fwrite(out.data(), 1, out.size(), out_);
+        anyOutput_ = true;
     }
     return endOfFile(lines, name) && allComputed;
 }
 
-void BatchJob::appendResults(QString& line, const runs::Run& run, bool computed, const runs::CsvFormat& csv)
+void BatchJob::appendJsonResults(QString& line, const runs::Run& run, bool read)
 {
     const std::span<const Column> results = runs::columnsOf(Part::Result);
-    const runs::NumberStyle style = format_ == Format::Csv ? csv.numberStyle() : runs::NumberStyle {};
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Column& column = results[i];
         // A run that was not read has no results, only its error (the last column).
-        const bool written = computed || i + 1 == results.size();
-        if (format_ == Format::Csv) {
-            if (i > 0)
-                line.append(csv.separator);
-            const qsizetype start = line.size();
-            if (written)
-                column.write(run, style, line);
-            runs::finishCsvCell(line, start, column.kind, csv);
-            continue;
-        }
+        const bool written = read || i + 1 == results.size();
         cell_.resize(0);
         if (written)
-            column.write(run, style, cell_);
+            column.write(run, runs::NumberStyle {}, cell_);
         line.append(resultKeys_[i]);
         if (!written || (column.kind == CellKind::Number && (cell_.endsWith(u"inf") || cell_ == u"nan")))
             line.append(u"null"); // also for the values a JSON number cannot hold
@@ -231,8 +232,7 @@ void BatchJob::appendResults(QString& line, const runs::Run& run, bool computed,
         else
             runs::appendJsonString(line, cell_);
     }
-    if (format_ == Format::JsonLines)
-        line.append(u'}');
+    line.append(u'}');
 }
 
 bool BatchJob::runJsonLines(std::FILE* file, const QString& name)
@@ -278,7 +278,10 @@ bool BatchJob::runJsonLines(std::FILE* file, const QString& name)
                     error = columnError(*column, reason);
             }
         }
-        allComputed = finishLine(run, error, name, lines.lineNumber(), runs::CsvFormat {}) && allComputed;
+        const bool read = finishRun(run, error, name, lines.lineNumber());
+        allComputed = run.results.complete() && allComputed;
+        appendJsonResults(line_, run, read);
+        writeLine(line_);
     }
     return endOfFile(lines, name) && allComputed;
 }

@@ -36,13 +36,13 @@ private:
     bool runJsonLines(std::FILE* file, const QString& name);
     // Computes the run read so far unless reading failed, and reports its failure.
     void compute(runs::Run& run, const QString& name, std::int64_t line, QString& error);
-    // Computes the run, writes its line (line_ holds its echoed inputs) and tells whether
-    // it computed.
-    bool finishLine(runs::Run& run, QString error, const QString& name, std::int64_t line, const runs::CsvFormat& csv);
+    // Computes the run unless `error` tells why it was not read, in which case its results
+    // hold only that error; true when it was read.
+    bool finishRun(runs::Run& run, QString error, const QString& name, std::int64_t line);
     // Reports a read that failed before the end of the file.
     bool endOfFile(const runs::LineReader& lines, const QString& name);
     void report(const QString& where, const QString& reason);
-    void appendResults(QString& line, const runs::Run& run, bool computed, const runs::CsvFormat& csv);
+    void appendJsonResults(QString& line, const runs::Run& run, bool read);
     void writeLine(const QString& line);
 
     Format format_;
@@ -52,7 +52,7 @@ private:
     bool allComputed_ = true;
     bool anyOutput_ = false;
     QString lastHeader_;
-    QString line_;
+    QString line_; // of JSON Lines
     QString cell_;
     std::vector<QString> resultKeys_; // of JSON Lines, with the comma before each but the first
     QByteArray bytes_;

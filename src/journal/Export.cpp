@@ -7,7 +7,6 @@
 #include "runs/Xlsx.h"
 
 #include <QSaveFile>
-#include <QStringEncoder>
 
 namespace journal {
 
@@ -36,33 +35,22 @@ class CsvFile {
 public:
     CsvFile(const QString& path, QChar separator)
         : file_(path)
+        , format_(formatOf(separator))
+        , line_(format_)
     {
-        format_.separator = separator;
-        format_.quoteAll = true;
-        format_.formulaSafe = true;
         if (!file_.open(QIODevice::WriteOnly))
             fail();
         bytes_.append("\xEF\xBB\xBF");
-        for (const runs::Column& column : runs::columns()) {
-            if (!line_.isEmpty())
-                line_.append(format_.separator);
-            runs::appendCsvCell(line_, QString(column.name), runs::CellKind::Text, format_);
-        }
+        for (const runs::Column& column : runs::columns())
+            line_.appendCell(QString(column.name), runs::CellKind::Text);
         endLine();
     }
 
     void add(const runs::Run& run)
     {
         const runs::NumberStyle style = format_.numberStyle();
-        bool first = true;
-        for (const runs::Column& column : runs::columns()) {
-            if (!first)
-                line_.append(format_.separator);
-            first = false;
-            const qsizetype start = line_.size();
-            column.write(run, style, line_);
-            runs::finishCsvCell(line_, start, column.kind, format_);
-        }
+        for (const runs::Column& column : runs::columns())
+            line_.appendColumn(column, run, style);
         endLine();
     }
 
@@ -77,9 +65,10 @@ private:
     // RFC 4180 ends every record with CR LF.
     void endLine()
     {
-        line_.append(QStringLiteral("\r\n"));
-        bytes_.append(utf8_.encode(line_));
-        line_.resize(0);
+        line_.append('\r');
+        line_.append('\n');
+        bytes_.append(line_.data(), static_cast<qsizetype>(line_.size()));
+        line_.clear();
         if (bytes_.size() >= (1 << 20))
             flush();
     }
@@ -95,11 +84,19 @@ private:
             QStringLiteral("Nie można zapisać pliku %1: %2").arg(file_.fileName(), file_.errorString()));
     }
 
+    static runs::CsvFormat formatOf(QChar separator)
+    {
+        runs::CsvFormat format;
+        format.separator = separator;
+        format.quoteAll = true;
+        format.formulaSafe = true;
+        return format;
+    }
+
     QSaveFile file_;
     runs::CsvFormat format_;
-    QString line_;
+    runs::Utf8CsvLine line_;
     QByteArray bytes_;
-    QStringEncoder utf8_ { QStringEncoder::Utf8 };
 };
 
 std::int64_t exportCsv(Store& store, const QString& path, const ExportOptions& options)

@@ -33,17 +33,20 @@ void appendInt(std::int64_t value, QString& out)
     out.append(QLatin1String(buffer, end - buffer));
 }
 
-// Lines of a multi-line text on one line, so that every run stays one line of its file.
-void appendOneLine(const QString& text, QString& out)
+// Lines of a multi-line text on one line, so that every run stays one line of its file:
+// each "\r\n" or "\n" becomes "; ".
+void appendOneLine(QStringView text, QString& out)
 {
-    if (!text.contains(u'\n')) {
-        out.append(text);
-        return;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n')
+            continue;
+        const qsizetype lineEnd = i > from && text[i - 1] == u'\r' ? i - 1 : i;
+        out.append(text.mid(from, lineEnd - from));
+        out.append(u"; ");
+        from = i + 1;
     }
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("; "));
-    line.replace(u'\n', QStringLiteral("; "));
-    out.append(line);
+    out.append(text.mid(from));
 }
 
 template <QString Description::*Field> QString readText(QStringView cell, Run& run)
@@ -55,6 +58,11 @@ template <QString Description::*Field> QString readText(QStringView cell, Run& r
 template <QString Description::*Field> void writeText(const Run& run, NumberStyle, QString& out)
 {
     out.append(run.description.*Field);
+}
+
+template <QString Description::*Field> CellValue textOf(const Run& run)
+{
+    return { CellValue::Type::Text, run.description.*Field };
 }
 
 QString readDate(QStringView cell, Run& run)
@@ -125,6 +133,11 @@ template <std::int32_t Inputs::*Field> void writeWhole(const Run& run, NumberSty
     appendInt(run.inputs.*Field, out);
 }
 
+template <std::int32_t Inputs::*Field> CellValue wholeOf(const Run& run)
+{
+    return { CellValue::Type::Whole, {}, run.inputs.*Field };
+}
+
 QString readChangeoverMode(QStringView cell, Run& run)
 {
     return readWholeInto(cell, run.inputs.changeoverMode, 0, 2);
@@ -141,6 +154,11 @@ QString readOmitTimeBase(QStringView cell, Run& run)
 void writeOmitTimeBase(const Run& run, NumberStyle, QString& out)
 {
     out.append(run.inputs.omitTimeBase ? u'1' : u'0');
+}
+
+CellValue omitTimeBaseOf(const Run& run)
+{
+    return { CellValue::Type::Whole, {}, run.inputs.omitTimeBase ? 1 : 0 };
 }
 
 // The cycle time as the window's decimal field reads the same text.
@@ -167,9 +185,19 @@ template <std::int32_t Results::*Field> void writeSeconds(const Run& run, Number
     appendInt(run.results.*Field, out);
 }
 
+template <std::int32_t Results::*Field> CellValue secondsOf(const Run& run)
+{
+    return { CellValue::Type::Whole, {}, run.results.*Field };
+}
+
 template <float Results::*Field> void writePercent(const Run& run, NumberStyle style, QString& out)
 {
     appendShortestFloat(run.results.*Field, style.decimalSeparator, out);
+}
+
+template <float Results::*Field> CellValue percentOf(const Run& run)
+{
+    return { CellValue::Type::Percent, {}, 0, run.results.*Field };
 }
 
 template <QString Results::*Field> void writeResultText(const Run& run, NumberStyle, QString& out)
@@ -177,64 +205,106 @@ template <QString Results::*Field> void writeResultText(const Run& run, NumberSt
     out.append(run.results.*Field);
 }
 
+template <QString Results::*Field> CellValue resultTextOf(const Run& run)
+{
+    return { CellValue::Type::Text, run.results.*Field };
+}
+
 template <QString Results::*Field> void writeResultLines(const Run& run, NumberStyle, QString& out)
 {
     appendOneLine(run.results.*Field, out);
+}
+
+// Most such texts have one line, which stands as it is.
+template <QString Results::*Field> CellValue resultLinesOf(const Run& run)
+{
+    const QString& text = run.results.*Field;
+    return { text.contains(u'\n') ? CellValue::Type::Written : CellValue::Type::Text, text };
 }
 
 using L = QLatin1String;
 constexpr Part D = Part::Description, I = Part::Input, R = Part::Result;
 constexpr CellKind N = CellKind::Number, T = CellKind::Text;
 
-const Column table[] = {
-    { L("date"), D, T, readDate, writeDate },
-    { L("start"), D, T, readStart, writeStart },
-    { L("line"), D, T, readText<&Description::line>, writeText<&Description::line> },
-    { L("shift"), D, T, readText<&Description::shift>, writeText<&Description::shift> },
-    { L("order"), D, T, readText<&Description::order>, writeText<&Description::order> },
-    { L("note"), D, T, readText<&Description::note>, writeText<&Description::note> },
-    { L("saved_at"), D, T, readSavedAt, writeSavedAt },
-    { L("saved_by"), D, T, readText<&Description::savedBy>, writeText<&Description::savedBy> },
+template <QString Description::*Field> constexpr Column descriptionText(L name)
+{
+    return { name, D, T, readText<Field>, writeText<Field>, textOf<Field> };
+}
 
-    { L("ordered_min"), I, N, readWhole<&Inputs::orderedMinutes>, writeWhole<&Inputs::orderedMinutes> },
-    { L("planned_stops_min"), I, N, readWhole<&Inputs::plannedMinutes>, writeWhole<&Inputs::plannedMinutes> },
-    { L("changeover_min"), I, N, readWhole<&Inputs::changeoverMinutes>, writeWhole<&Inputs::changeoverMinutes> },
-    { L("unplanned_stops_min"), I, N, readWhole<&Inputs::unplannedMinutes>, writeWhole<&Inputs::unplannedMinutes> },
-    { L("breakdowns_min"), I, N, readWhole<&Inputs::breakdownMinutes>, writeWhole<&Inputs::breakdownMinutes> },
-    { L("working_min"), I, N, readWhole<&Inputs::workingMinutes>, writeWhole<&Inputs::workingMinutes> },
-    { L("normative_changeover_min"), I, N, readWhole<&Inputs::normativeMinutes>,
-        writeWhole<&Inputs::normativeMinutes> },
-    { L("rejects"), I, N, readWhole<&Inputs::rejects>, writeWhole<&Inputs::rejects> },
-    { L("quantity"), I, N, readWhole<&Inputs::quantity>, writeWhole<&Inputs::quantity> },
-    { L("pieces_per_cycle"), I, N, readWhole<&Inputs::piecesPerCycle>, writeWhole<&Inputs::piecesPerCycle> },
-    { L("breakdown_count"), I, N, readWhole<&Inputs::breakdownCount>, writeWhole<&Inputs::breakdownCount> },
-    { L("cycle_s"), I, N, readCycle, writeCycle },
-    { L("changeover_mode"), I, N, readChangeoverMode, writeWhole<&Inputs::changeoverMode> },
-    { L("omit_time_base"), I, N, readOmitTimeBase, writeOmitTimeBase },
+template <std::int32_t Inputs::*Field> constexpr Column wholeInput(L name)
+{
+    return { name, I, N, readWhole<Field>, writeWhole<Field>, wholeOf<Field> };
+}
 
-    { L("operating_s"), R, N, nullptr, writeSeconds<&Results::operatingSeconds> },
-    { L("available_s"), R, N, nullptr, writeSeconds<&Results::availableSeconds> },
-    { L("utilised_s"), R, N, nullptr, writeSeconds<&Results::utilisedSeconds> },
-    { L("utilisation_loss_s"), R, N, nullptr, writeSeconds<&Results::utilisationLossSeconds> },
-    { L("operating_pct"), R, N, nullptr, writePercent<&Results::operatingPercent> },
-    { L("availability_pct"), R, N, nullptr, writePercent<&Results::availabilityPercent> },
-    { L("utilisation_pct"), R, N, nullptr, writePercent<&Results::utilisationPercent> },
-    { L("quality_pct"), R, N, nullptr, writePercent<&Results::qualityPercent> },
-    { L("oee_pct"), R, N, nullptr, writePercent<&Results::oeePercent> },
-    { L("operating_text"), R, T, nullptr, writeResultText<&Results::operatingText> },
-    { L("availability_text"), R, T, nullptr, writeResultText<&Results::availabilityText> },
-    { L("utilisation_text"), R, T, nullptr, writeResultText<&Results::utilisationText> },
-    { L("quality_text"), R, T, nullptr, writeResultText<&Results::qualityText> },
-    { L("oee_text"), R, T, nullptr, writeResultText<&Results::oeeText> },
-    { L("mttr"), R, T, nullptr, writeResultText<&Results::mttr> },
-    { L("mtbf"), R, T, nullptr, writeResultText<&Results::mtbf> },
-    { L("reserve"), R, T, nullptr, writeResultText<&Results::reserve> },
-    { L("availability_loss"), R, T, nullptr, writeResultText<&Results::availabilityLoss> },
-    { L("utilisation_loss"), R, T, nullptr, writeResultText<&Results::utilisationLoss> },
-    { L("reject_recovery"), R, T, nullptr, writeResultText<&Results::rejectRecovery> },
-    { L("consistency"), R, T, nullptr, writeResultLines<&Results::consistency> },
-    { L("warnings"), R, T, nullptr, writeResultLines<&Results::warnings> },
-    { L("error"), R, T, nullptr, writeResultLines<&Results::error> },
+template <std::int32_t Results::*Field> constexpr Column secondsResult(L name)
+{
+    return { name, R, N, nullptr, writeSeconds<Field>, secondsOf<Field> };
+}
+
+template <float Results::*Field> constexpr Column percentResult(L name)
+{
+    return { name, R, N, nullptr, writePercent<Field>, percentOf<Field> };
+}
+
+template <QString Results::*Field> constexpr Column textResult(L name)
+{
+    return { name, R, T, nullptr, writeResultText<Field>, resultTextOf<Field> };
+}
+
+template <QString Results::*Field> constexpr Column linesResult(L name)
+{
+    return { name, R, T, nullptr, writeResultLines<Field>, resultLinesOf<Field> };
+}
+
+constexpr Column table[] = {
+    { L("date"), D, T, readDate, writeDate, nullptr },
+    { L("start"), D, T, readStart, writeStart, nullptr },
+    descriptionText<&Description::line>(L("line")),
+    descriptionText<&Description::shift>(L("shift")),
+    descriptionText<&Description::order>(L("order")),
+    descriptionText<&Description::note>(L("note")),
+    { L("saved_at"), D, T, readSavedAt, writeSavedAt, nullptr },
+    descriptionText<&Description::savedBy>(L("saved_by")),
+
+    wholeInput<&Inputs::orderedMinutes>(L("ordered_min")),
+    wholeInput<&Inputs::plannedMinutes>(L("planned_stops_min")),
+    wholeInput<&Inputs::changeoverMinutes>(L("changeover_min")),
+    wholeInput<&Inputs::unplannedMinutes>(L("unplanned_stops_min")),
+    wholeInput<&Inputs::breakdownMinutes>(L("breakdowns_min")),
+    wholeInput<&Inputs::workingMinutes>(L("working_min")),
+    wholeInput<&Inputs::normativeMinutes>(L("normative_changeover_min")),
+    wholeInput<&Inputs::rejects>(L("rejects")),
+    wholeInput<&Inputs::quantity>(L("quantity")),
+    wholeInput<&Inputs::piecesPerCycle>(L("pieces_per_cycle")),
+    wholeInput<&Inputs::breakdownCount>(L("breakdown_count")),
+    { L("cycle_s"), I, N, readCycle, writeCycle, nullptr },
+    { L("changeover_mode"), I, N, readChangeoverMode, writeWhole<&Inputs::changeoverMode>,
+        wholeOf<&Inputs::changeoverMode> },
+    { L("omit_time_base"), I, N, readOmitTimeBase, writeOmitTimeBase, omitTimeBaseOf },
+
+    secondsResult<&Results::operatingSeconds>(L("operating_s")),
+    secondsResult<&Results::availableSeconds>(L("available_s")),
+    secondsResult<&Results::utilisedSeconds>(L("utilised_s")),
+    secondsResult<&Results::utilisationLossSeconds>(L("utilisation_loss_s")),
+    percentResult<&Results::operatingPercent>(L("operating_pct")),
+    percentResult<&Results::availabilityPercent>(L("availability_pct")),
+    percentResult<&Results::utilisationPercent>(L("utilisation_pct")),
+    percentResult<&Results::qualityPercent>(L("quality_pct")),
+    percentResult<&Results::oeePercent>(L("oee_pct")),
+    textResult<&Results::operatingText>(L("operating_text")),
+    textResult<&Results::availabilityText>(L("availability_text")),
+    textResult<&Results::utilisationText>(L("utilisation_text")),
+    textResult<&Results::qualityText>(L("quality_text")),
+    textResult<&Results::oeeText>(L("oee_text")),
+    textResult<&Results::mttr>(L("mttr")),
+    textResult<&Results::mtbf>(L("mtbf")),
+    textResult<&Results::reserve>(L("reserve")),
+    textResult<&Results::availabilityLoss>(L("availability_loss")),
+    textResult<&Results::utilisationLoss>(L("utilisation_loss")),
+    textResult<&Results::rejectRecovery>(L("reject_recovery")),
+    linesResult<&Results::consistency>(L("consistency")),
+    linesResult<&Results::warnings>(L("warnings")),
+    linesResult<&Results::error>(L("error")),
 };
 
 constexpr std::size_t descriptionCount = 8;
@@ -320,12 +390,18 @@ QString cellText(const Column& column, const Run& run, NumberStyle style)
     return out;
 }
 
+char* writeShortestFloat(float value, char* out)
+{
+    const auto [end, error] = std::to_chars(out, out + 48, value, std::chars_format::fixed);
+    return error == std::errc() ? end : out;
+}
+
 void appendShortestFloat(float value, QChar decimalSeparator, QString& out)
 {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::fixed);
+    char buffer[48];
+    const char* const end = writeShortestFloat(value, buffer);
     const qsizetype start = out.size();
-    out.append(QLatin1String(buffer, error == std::errc() ? end - buffer : 0));
+    out.append(QLatin1String(buffer, end - buffer));
     if (decimalSeparator != u'.') {
         const qsizetype point = out.indexOf(u'.', start);
         if (point >= 0)

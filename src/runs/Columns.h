@@ -6,6 +6,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <span>
 
 // The one column layout of runs in files: the batch mode's input and output and the
@@ -28,6 +29,17 @@ struct NumberStyle {
     QChar decimalSeparator = u'.';
 };
 
+// A cell's value as `Column::write` writes it: a text as it stands, a whole number in
+// decimal digits, or a percentage with appendShortestFloat; or, for this run, a text that
+// only `write` makes.
+struct CellValue {
+    enum class Type { Text, Whole, Percent, Written };
+    Type type;
+    QStringView text;
+    std::int64_t whole = 0;
+    float percent = 0;
+};
+
 struct Column {
     QLatin1StringView name;
     Part part;
@@ -37,6 +49,9 @@ struct Column {
     QString (*read)(QStringView cell, Run& run);
     // Appends the run's value as the cell's text.
     void (*write)(const Run& run, NumberStyle style, QString& out);
+    // The run's value, for a writer that makes the cell's text itself; nullptr for the
+    // columns whose text only `write` makes.
+    CellValue (*value)(const Run& run);
 };
 
 // Every column, in the order of a full record: the description, the inputs, the results.
@@ -56,5 +71,8 @@ QString cellText(const Column& column, const Run& run, NumberStyle style);
 // The shortest text that reads back to the same single-precision value, in plain decimal
 // notation with `decimalSeparator` ("nan", "inf" and "-inf" for those values).
 void appendShortestFloat(float value, QChar decimalSeparator, QString& out);
+// The same text with a decimal point, written at `out` (room for 48 characters); returns
+// its end.
+char* writeShortestFloat(float value, char* out);
 
 } // namespace runs

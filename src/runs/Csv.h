@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,8 @@ private:
     QByteArray line_;
     QByteArray record_;
     std::int64_t firstLine_ = 0;
-    QStringDecoder utf8_ { QStringDecoder::Utf8 };
+    // Stateless: a sequence cut off at the record's end is invalid, not held for the next.
+    QStringDecoder utf8_ { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
     bool invalidUtf8_ = false;
 };
 
@@ -86,8 +88,50 @@ QStringView unprotectedText(QStringView cell);
 // Appends one cell: quoted when it holds the separator, a quote or a line break, or when
 // the format quotes every field; a text protected when the format asks for it.
 void appendCsvCell(QString& line, QStringView text, CellKind kind, const CsvFormat& format);
-// Makes the text appended to `line` from `start` on one such cell, for a cell written
-// straight into its line: most cells need neither quotes nor protection.
-void finishCsvCell(QString& line, qsizetype start, CellKind kind, const CsvFormat& format);
+
+// One record of CSV made straight in UTF-8, for a writer that sends its lines on as bytes:
+// each cell as appendCsvCell makes it, encoded as a stateless QStringEncoder encodes it.
+class Utf8CsvLine {
+public:
+    explicit Utf8CsvLine(const CsvFormat& format);
+
+    // Starts a new record.
+    void clear()
+    {
+        size_ = 0;
+        cells_ = 0;
+    }
+    // Appends the cell, after a separator unless it is the record's first.
+    void appendCell(QStringView text, CellKind kind);
+    // Appends the run's cell of `column`, as appendCell of its written text would.
+    void appendColumn(const Column& column, const Run& run, NumberStyle style);
+    void append(char c)
+    {
+        reserve(1);
+        bytes_[size_++] = c;
+    }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    // Appends an unquoted number cell of ASCII characters.
+    void appendNumber(const char* begin, const char* end);
+    // Makes room for `more` bytes past the end.
+    void reserve(std::size_t more)
+    {
+        if (capacity_ - size_ < more)
+            grow(more);
+    }
+    void grow(std::size_t more);
+
+    CsvFormat format_;
+    char separator_[4] = {};
+    std::size_t separatorSize_ = 0;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    qsizetype cells_ = 0;
+    QString cell_; // a written cell on its way
+};
 
 } // namespace runs

@@ -10,7 +10,9 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTest>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -59,7 +61,10 @@ private Q_SLOTS:
     void splitRecord();
     void cellWriting_data();
     void cellWriting();
+    void utf8LineMatchesTextCells();
+    void columnsWrittenAsBytes();
     void recordsOverLines();
+    void cutSequenceAtRecordEnd();
     void longLineIsCut();
     void jsonObject_data();
     void jsonObject();
@@ -345,6 +350,97 @@ void TestBatchFiles::cellWriting()
     QCOMPARE(unprotectedText(u"'abc"), QStringView(u"'abc"));
 }
 
+// The byte line writes each cell as the text line does, encoded as Qt encodes it: cells of
+// every length around the eight units written at a time, with the units that make a cell
+// quoted or protected, Polish letters, pairs and lone halves of surrogates, in every place.
+void TestBatchFiles::utf8LineMatchesTextCells()
+{
+    const QString units[] = { QStringLiteral("a"), QStringLiteral("7"), QStringLiteral(";"), QStringLiteral(","),
+        QStringLiteral("\""), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("="), QStringLiteral("'"),
+        QStringLiteral("ł"), QStringLiteral("€"), QString::fromUtf16(u"\U0001F600"), QString(QChar(0xD800)),
+        QString(QChar(0xDC00)), QString(QChar(0x7F)), QString(QChar(0x80)), QString(QChar(0x7FF)),
+        QString(QChar(0x800)), QString(QChar(0xFFFF)) };
+    QRandomGenerator random(29);
+    for (const QChar separator : { u';', u',', u'\t' }) {
+        for (const bool quoteAll : { false, true }) {
+            for (const bool formulaSafe : { false, true }) {
+                CsvFormat format;
+                format.separator = separator;
+                format.quoteAll = quoteAll;
+                format.formulaSafe = formulaSafe;
+                for (int i = 0; i < 300; ++i) {
+                    QStringList cells;
+                    const int count = 1 + static_cast<int>(random.bounded(4));
+                    for (int c = 0; c < count; ++c) {
+                        QString cell;
+                        const int length = static_cast<int>(random.bounded(i % 3 == 0 ? 40 : 12));
+                        // Mostly plain letters, so that whole runs of eight occur.
+                        for (int k = 0; k < length; ++k)
+                            cell += random.bounded(4) == 0
+                                ? units[random.bounded(static_cast<quint32>(std::size(units)))]
+                                : QStringLiteral("x");
+                        cells << cell;
+                    }
+                    QString text;
+                    Utf8CsvLine bytes(format);
+                    for (qsizetype c = 0; c < cells.size(); ++c) {
+                        if (c > 0)
+                            text += separator;
+                        const CellKind kind = c % 2 == 0 ? CellKind::Text : CellKind::Number;
+                        appendCsvCell(text, cells[c], kind, format);
+                        bytes.appendCell(cells[c], kind);
+                    }
+                    // Stateless: a lone half at the end is written, not held for a next call.
+                    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+                    const QByteArray expected = utf8(text);
+                    QCOMPARE(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), expected);
+                }
+            }
+        }
+    }
+}
+
+// Every column's cell written as bytes is its written text, in both number styles, for
+// runs with results and texts of every kind.
+void TestBatchFiles::columnsWrittenAsBytes()
+{
+    QRandomGenerator random(31);
+    for (int i = 0; i < 300; ++i) {
+        Run run = initialRun();
+        run.inputs.quantity = static_cast<std::int32_t>(random.generate());
+        run.inputs.omitTimeBase = i % 2 == 1;
+        run.description.line = i % 3 == 0 ? QStringLiteral("=L;1 \"ł\"") : QStringLiteral("L1");
+        run.description.note = QStringLiteral("two\r\nlines");
+        run.results = compute(run.inputs);
+        run.results.utilisationPercent = std::bit_cast<float>(random.generate());
+        run.results.utilisationLossSeconds = static_cast<std::int32_t>(random.generate());
+        run.results.warnings = QStringLiteral("a\r\nb\nc\r");
+        for (const QChar separator : { u';', u',' }) {
+            CsvFormat format;
+            format.separator = separator;
+            format.quoteAll = i % 4 == 0;
+            format.formulaSafe = i % 5 == 0;
+            Utf8CsvLine bytes(format);
+            QString text;
+            bool first = true;
+            for (const Column& c : columns()) {
+                if (!first)
+                    text += separator;
+                first = false;
+                appendCsvCell(text, cellText(c, run, format.numberStyle()), c.kind, format);
+                bytes.appendColumn(c, run, format.numberStyle());
+            }
+            QStringEncoder utf8(QStringEncoder::Utf8);
+            const QByteArray expected = utf8(text);
+            QCOMPARE(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), expected);
+        }
+    }
+    // The lines of a multi-line result go on one line.
+    Run run;
+    run.results.warnings = QStringLiteral("a\r\nb\nc\r\r\n\nd");
+    QCOMPARE(cellText(*findColumn(u"warnings"), run, {}), QStringLiteral("a; b; c\r; ; d"));
+}
+
 void TestBatchFiles::recordsOverLines()
 {
     const File f = fileOf("\xEF\xBB\xBF"
@@ -369,6 +465,27 @@ void TestBatchFiles::recordsOverLines()
         QStringList({ "a;b", "1;\"x\ny\"", "", "2;\"\"\"q\"\"\"",
             "3;\"open\n4;5 | a quoted field is not closed before the end of the file" }));
     QCOMPARE(starts, QList<std::int64_t>({ 1, 2, 4, 5, 6 }));
+}
+
+// A UTF-8 sequence cut off at the end of a record makes the record invalid, and is not
+// carried into the next one.
+void TestBatchFiles::cutSequenceAtRecordEnd()
+{
+    const File f = fileOf("a;\xC5\n"
+                          "\x82;b\n"
+                          "c;\xC5\x82\n");
+    LineReader lines(f.get());
+    CsvRecordReader records(lines);
+    QString record, problem;
+    QVERIFY(records.next(record, problem));
+    QCOMPARE(record, QStringLiteral("a;\uFFFD"));
+    QVERIFY(records.invalidUtf8());
+    QVERIFY(records.next(record, problem));
+    QCOMPARE(record, QStringLiteral("\uFFFD;b"));
+    QVERIFY(records.invalidUtf8());
+    QVERIFY(records.next(record, problem));
+    QCOMPARE(record, QStringLiteral("c;ł"));
+    QVERIFY(!records.invalidUtf8());
 }
 
 void TestBatchFiles::longLineIsCut()
