@@ -321,6 +321,13 @@ void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace&
         paintGauge(p, area, face);
         return;
     }
+    // The layers are kept from the second paint on: a dial painted once (the window's
+    // first frame) needs no copies of its pixels until something makes it paint again.
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        paintGauge(p, area, face);
+        return;
+    }
     if (!holds(*target, deviceArea, transform, face))
         redraw(*target, widget, deviceArea, transform, face);
     p.save();
