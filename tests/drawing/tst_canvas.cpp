@@ -430,6 +430,11 @@ void TestCanvas::fontSizeIsInPointsAt96Dpi()
         QCOMPARE(font.toQFont().pixelSize(), pixels);
     }
     QCOMPARE(QFontInfo(font.toQFont()).family(), QStringLiteral("Liberation Sans"));
+    // Spelled in lower case, the family is the same font to Qt, so its substitutes are
+    // looked up once for both spellings.
+    TFont usual = font;
+    usual.Name = QStringLiteral("Arial");
+    QCOMPARE(font.toQFont(), usual.toQFont());
 
     Sheet sheet;
     sheet.canvas().Font = font;

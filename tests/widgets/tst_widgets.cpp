@@ -650,6 +650,8 @@ void TestWidgets::gaugeRepaintEqualsAFreshDial()
     gauge->setValueFormat(u"000.00"_qs);
     gauge->setValue(53.03);
     gauge->show();
+    // The first paint draws the dial afresh; the second keeps its layers for the change.
+    gauge->repaint();
     gauge->repaint();
     change(*host_, *gauge);
     QApplication::processEvents();

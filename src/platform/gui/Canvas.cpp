@@ -109,11 +109,29 @@ Wide ceilDiv(Wide num, Wide den)
     return q * den < num ? q + 1 : q;
 }
 
+// Qt and fontconfig match a family name without regard to case, but Qt keeps the
+// substitutes of a family it does not have under the name as written, so "arial" beside
+// the window's "Arial" would cost a second search of the font configuration. A name
+// without capitals takes the usual spelling: a capital at the start of each word.
+QString familySpelling(const QString& name)
+{
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); }))
+        return name;
+    QString spelled = name;
+    bool wordStart = true;
+    for (QChar& c : spelled) {
+        if (wordStart)
+            c = c.toUpper();
+        wordStart = c.isSpace();
+    }
+    return spelled;
+}
+
 } // namespace
 
 QFont TFont::toQFont() const
 {
-    QFont font(Name);
+    QFont font(familySpelling(Name));
     font.setPixelSize(std::max(1, MulDiv(Size, 96, 72)));
     font.setBold(Bold);
     font.setItalic(Italic);

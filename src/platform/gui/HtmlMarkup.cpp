@@ -434,9 +434,15 @@ Layout layOut(const std::vector<Item>& items, const Options& options, const Layo
     QFont bold = regular;
     bold.setBold(true);
     const QFontMetrics regularMetrics(regular);
-    const QFontMetrics boldMetrics(bold);
-    const int ascent = std::max(regularMetrics.ascent(), boldMetrics.ascent());
-    const int lineHeight = std::max(regularMetrics.height(), boldMetrics.height());
+    int ascent = regularMetrics.ascent();
+    int lineHeight = regularMetrics.height();
+    // The bold font is looked up only for text that has bold runs: each font Qt loads
+    // costs it a font configuration match.
+    if (std::any_of(items.cbegin(), items.cend(), [](const Item& i) { return i.kind == Item::Kind::Text && i.bold; })) {
+        const QFontMetrics boldMetrics(bold);
+        ascent = std::max(ascent, boldMetrics.ascent());
+        lineHeight = std::max(lineHeight, boldMetrics.height());
+    }
     const int spacing = std::max(0, options.lineSpacing);
 
     Layout layout;

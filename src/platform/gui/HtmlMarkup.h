@@ -68,10 +68,11 @@ struct Layout {
     QSize size; // the text's extent from (0, 0)
 };
 
-// Places the items on lines: each line as high as the font, lineSpacing pixels between
-// lines; an indent moves the pen to its position unless the line already reaches past it.
-// A run of the same text in the same font as one of previous takes its width (and shape)
-// from there instead of measuring it again.
+// Places the items on lines: each line as high as the font (or its bold face, where that
+// is higher and the text has bold runs), lineSpacing pixels between lines; an indent
+// moves the pen to its position unless the line already reaches past it. A run of the
+// same text in the same font as one of previous takes its width (and shape) from there
+// instead of measuring it again.
 Layout layOut(const std::vector<Item>& items, const Options& options, const Layout* previous = nullptr);
 inline Layout layOut(const QString& markup, const Options& options, const Layout* previous = nullptr)
 {

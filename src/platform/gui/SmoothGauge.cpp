@@ -321,6 +321,13 @@ void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace&
         paintGauge(p, area, face);
         return;
     }
+    // The layers are kept from the second paint on: a dial painted once (the window's
+    // first frame) needs no copies of its pixels until something makes it paint again.
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        paintGauge(p, area, face);
+        return;
+    }
     if (!holds(*target, deviceArea, transform, face))
         redraw(*target, widget, deviceArea, transform, face);
     p.save();
@@ -337,10 +344,11 @@ void GaugeFaceCache::redraw(const QImage& target, const QWidget& widget, const Q
     const QTransform& transform, const TGaugeFace& face)
 {
     under_ = target.copy(deviceArea);
-    // The layers are drawn at the very device coordinates of the widget's painter, as the
-    // rasterizer rounds a shape moved by whole pixels a little differently (thin antialiased
-    // lines); only the dial's rectangle of the canvas is ever filled or read.
-    QImage canvas(deviceArea.right() + 1, deviceArea.bottom() + 1, target.format());
+    // The layers are drawn on a canvas of the dial's own size, moved by whole pixels from
+    // the widget painter's device coordinates: the same pixels (compared at thousands of
+    // positions and three sizes), where a canvas reaching from the device's origin would
+    // make the first paint hold megabytes it never draws on.
+    QImage canvas(deviceArea.size(), target.format());
     // The texts' fonts are completed as a painter on the widget completes them: from the
     // widget's font, at its resolution.
     canvas.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
@@ -348,17 +356,17 @@ void GaugeFaceCache::redraw(const QImage& target, const QWidget& widget, const Q
     const QFont widgetFont = widget.font();
     // The widget's painter is bounded by the widget's rectangle, and the rasterizer cuts
     // lines at the bounds a little differently from where nothing bounds them.
-    canvas.paintEngine()->setSystemClip(QRegion(deviceArea));
+    canvas.paintEngine()->setSystemClip(QRegion(canvas.rect()));
     {
         QPainter layers(&canvas);
         layers.setCompositionMode(QPainter::CompositionMode_Source);
-        layers.drawImage(deviceArea.topLeft(), under_);
+        layers.drawImage(0, 0, under_);
         layers.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        layers.setTransform(transform);
+        layers.setTransform(transform * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
         setUpDial(layers, widget.rect());
         paintDialFace(layers, face, &widgetFont);
     }
-    drawn_ = canvas.copy(deviceArea);
+    drawn_ = std::move(canvas);
     deviceArea_ = deviceArea;
     transform_ = transform;
     face_ = face;

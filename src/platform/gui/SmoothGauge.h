@@ -38,8 +38,8 @@ void paintGauge(QPainter& painter, const QRectF& area, const TGaugeFace& face);
 // changed: it keeps the pixels the dial was last drawn over, and those pixels with the
 // unchanging layers (everything up to the empty value window) drawn on them. When the
 // same pixels lie under the same face again, it copies the kept layers and draws only the
-// value, the needle and the hub. Any other painter (printer, PDF, a scaled device) gets
-// paintGauge itself.
+// value, the needle and the hub. The first paint on screen and any other painter (printer,
+// PDF, a scaled device) get paintGauge itself.
 class GaugeFaceCache {
 public:
     // Paints face over the whole of widget with a painter on it.
@@ -51,6 +51,7 @@ private:
     bool holds(
         const QImage& target, const QRect& deviceArea, const QTransform& transform, const TGaugeFace& face) const;
 
+    bool paintedOnce_ = false;
     QImage under_;
     QImage drawn_;
     QRect deviceArea_;
