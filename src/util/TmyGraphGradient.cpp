@@ -4,6 +4,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/EllipseRows.h"
+#include "platform/gui/PixelFill.h"
 
 #include <algorithm>
 #include <array>
@@ -118,7 +119,7 @@ private:
         if (x0 >= x1)
             return;
         QRgb* const row = rows_[static_cast<std::size_t>(y)];
-        std::fill(row + x0, row + x1, pixel);
+        platform::fillPixels(row + x0, row + x1, pixel);
     }
 
     std::int32_t width_;

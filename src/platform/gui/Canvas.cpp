@@ -5,6 +5,7 @@
 #include "platform/gui/EllipseRows.h"
 #include "platform/gui/JpegImage.h"
 #include "platform/gui/PainterSurface.h"
+#include "platform/gui/PixelFill.h"
 #include "platform/gui/TextStamp.h"
 
 #include <QPainter>
@@ -57,7 +58,7 @@ public:
         uchar* row = bits_ + stride_ * y;
         switch (layout_) {
         case Layout::Xrgb32:
-            std::fill(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, argb_);
+            fillPixels(reinterpret_cast<QRgb*>(row) + x0, reinterpret_cast<QRgb*>(row) + x1, argb_);
             break;
         case Layout::Bgr24:
             fill24(row, x0, x1, qBlue(rgb_), qGreen(rgb_), qRed(rgb_));
