@@ -146,15 +146,18 @@ QStringView unprotectedText(QStringView cell)
 
 namespace {
 
+// A unit that makes its cell quoted: the separator, a quote or a line break.
+bool makesQuoted(char16_t c, char16_t separator)
+{
+    return c == separator || c == u'"' || c == u'\n' || c == u'\r';
+}
+
 bool needsQuotes(QStringView text, const CsvFormat& format)
 {
     if (format.quoteAll)
         return true;
-    for (const QChar c : text) {
-        if (c == format.separator || c == u'"' || c == u'\n' || c == u'\r')
-            return true;
-    }
-    return false;
+    return std::any_of(
+        text.begin(), text.end(), [&](QChar c) { return makesQuoted(c.unicode(), format.separator.unicode()); });
 }
 
 bool needsProtection(QStringView text, CellKind kind, const CsvFormat& format)
@@ -185,11 +188,6 @@ void appendCsvCell(QString& line, QStringView text, CellKind kind, const CsvForm
 }
 
 namespace {
-
-bool makesQuoted(char16_t c, char16_t separator)
-{
-    return c == separator || c == u'"' || c == u'\n' || c == u'\r';
-}
 
 // Writes `text` in UTF-8 at `out` and returns the end: at most three bytes a unit (a
 // surrogate pair takes four for two), four for a quote doubled. A lone surrogate becomes
@@ -273,18 +271,24 @@ void Utf8CsvLine::grow(std::size_t more)
     capacity_ = capacity;
 }
 
-void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
+char* Utf8CsvLine::beginCell(std::size_t room)
 {
-    const char16_t* const begin = text.utf16();
-    const char16_t* const end = begin + text.size();
-    const char16_t separator = format_.separator.unicode();
-    // The separator, two quotes, a protecting quote and the text.
-    reserve(separatorSize_ + 3 + static_cast<std::size_t>(text.size()) * 4);
+    reserve(separatorSize_ + room);
     char* out = bytes_.get() + size_;
     if (cells_++ > 0) {
         for (std::size_t k = 0; k < separatorSize_; ++k)
             *out++ = separator_[k];
     }
+    return out;
+}
+
+void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
+{
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t separator = format_.separator.unicode();
+    // Two quotes, a protecting quote and the text.
+    char* const out = beginCell(3 + static_cast<std::size_t>(text.size()) * 4);
     const bool protect = needsProtection(text, kind, format_);
     // Most cells need no quotes: written as they stand, and again in quotes when a unit
     // turns out to need them.
@@ -313,12 +317,7 @@ void Utf8CsvLine::appendNumber(const char* begin, const char* end)
     bool quoted = format_.quoteAll;
     for (const char* c = begin; c != end && !quoted; ++c)
         quoted = makesQuoted(static_cast<unsigned char>(*c), separator);
-    reserve(separatorSize_ + 2 + static_cast<std::size_t>(end - begin));
-    char* out = bytes_.get() + size_;
-    if (cells_++ > 0) {
-        for (std::size_t k = 0; k < separatorSize_; ++k)
-            *out++ = separator_[k];
-    }
+    char* out = beginCell(2 + static_cast<std::size_t>(end - begin));
     if (quoted)
         *out++ = '"';
     for (const char* c = begin; c != end; ++c) // a few digits: no call for them

@@ -114,7 +114,10 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    // Appends an unquoted number cell of ASCII characters.
+    // Writes the separator the cell needs, with room for `room` bytes of the cell after it;
+    // returns where the cell goes.
+    char* beginCell(std::size_t room);
+    // Appends a number cell of ASCII characters.
     void appendNumber(const char* begin, const char* end);
     // Makes room for `more` bytes past the end.
     void reserve(std::size_t more)
