@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "journal/Export.h"
 #include "journal/Import.h"
 #include "journal/JournalFixture.h"
@@ -181,10 +182,7 @@ Outcome runProgram(const QStringList& args)
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // Under the sanitizers the leak checker's tracer crashes stopping the embedded engine's
-    // threads at exit; the exchange code's leaks are checked in this process.
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    withoutLeakChecker(env); // the exchange code's leaks are checked in this process
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(OEE_PROGRAM), args);
     if (!p.waitForStarted() || !p.waitForFinished(300000))

@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "Probe.h"
 
 #include "util/Tmyfile.h"
@@ -163,9 +164,7 @@ public:
         if (!wrapper.isEmpty()) {
             process.setArguments(wrapper.mid(1) + QStringList { process.program() } + process.arguments());
             process.setProgram(wrapper.first());
-            // A sanitized build's leak check cannot run under a tracer.
-            const QString asan = environment.value("ASAN_OPTIONS");
-            environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+            withoutLeakChecker(environment);
         }
         process.setProcessEnvironment(environment);
     }

@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "JournalFixture.h"
 
 #include "journal/Columns.h"
@@ -1097,6 +1098,7 @@ void TestJournal::processesSaveEditAndDeleteTogether()
     // Each process sets up the embedded engine itself, as the program does.
     env.remove(QStringLiteral("FIREBIRD"));
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    withoutLeakChecker(env);
     auto start = [&](const QStringList& args) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
@@ -1115,7 +1117,9 @@ void TestJournal::processesSaveEditAndDeleteTogether()
     QFile(stop).open(QIODevice::WriteOnly);
     QVERIFY(churner->waitForFinished(120000));
     const QByteArray log = churner->readAllStandardOutput();
-    QVERIFY2(churner->exitCode() == 0, log + churner->readAllStandardError());
+    // What went wrong comes first: the message is cut at a kilobyte, and the log is long.
+    QVERIFY2(churner->exitCode() == 0,
+        QByteArray::number(churner->exitCode()) + ' ' + churner->readAllStandardError() + log.right(400));
 
     std::set<std::int64_t> deleted;
     std::map<std::int64_t, QString> edited;
@@ -1161,6 +1165,7 @@ void TestJournal::readOnlyDataFolder()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    withoutLeakChecker(env);
     const QStringList save { QStringLiteral("save"), database, QStringLiteral("1"), QStringLiteral("R") };
     if (::geteuid() == 0) {
         // The superuser may write anywhere: the save runs as an unprivileged user, with an
