@@ -1,6 +1,7 @@
 // The readers of runs as text on arbitrary files: CSV records split into cells that,
 // written again (as text, and as UTF-8 bytes that must be that text encoded), split into
-// the same cells, and JSON Lines objects that read back the same once written again.
+// the same cells, plain ASCII records split and written from their bytes as from their
+// text, and JSON Lines objects that read back the same once written again.
 #include "FuzzText.h"
 #include "runs/Csv.h"
 #include "runs/JsonLines.h"
@@ -42,6 +43,34 @@ void checkCsv(const QString& record, QChar separator)
     FUZZ_CHECK(reread.size() == cells.size());
     for (qsizetype i = 0; i < cells.size(); ++i)
         FUZZ_CHECK((format.formulaSafe ? runs::unprotectedText(reread.at(i)) : reread.at(i)) == cells.at(i));
+}
+
+// A plain ASCII record splits from its bytes into the cells of its text, and its cells
+// written from their bytes are those written from their text.
+void checkPlainCsv(const QByteArray& bytes, const QString& record, char separator)
+{
+    runs::AsciiCells ascii;
+    ascii.split(bytes, separator);
+    runs::CsvCells cells;
+    FUZZ_CHECK(cells.split(record, QChar::fromLatin1(separator)).isEmpty());
+    FUZZ_CHECK(ascii.size() == cells.size());
+    runs::CsvFormat format;
+    format.separator = QChar::fromLatin1(separator);
+    format.formulaSafe = record.size() % 2 == 1;
+    format.quoteAll = record.size() % 3 == 1;
+    runs::Utf8CsvLine fromBytes(format);
+    runs::Utf8CsvLine fromText(format);
+    bool carriageReturn = false;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        FUZZ_CHECK(ascii.text(i) == cells.at(i));
+        FUZZ_CHECK(QLatin1StringView(ascii.bytes(i)) == cells.at(i));
+        carriageReturn = carriageReturn || cells.at(i).contains(u'\r');
+        fromBytes.appendAsciiCell(ascii.text(i), ascii.bytes(i), runs::CellKind::Text);
+        fromText.appendCell(cells.at(i), runs::CellKind::Text);
+    }
+    FUZZ_CHECK(ascii.anyCarriageReturn() == carriageReturn);
+    FUZZ_CHECK(QByteArrayView(fromBytes.data(), static_cast<qsizetype>(fromBytes.size()))
+        == QByteArrayView(fromText.data(), static_cast<qsizetype>(fromText.size())));
 }
 
 void checkJson(const QString& line)
@@ -89,6 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         first = false;
         checkCsv(record, u',');
         checkCsv(record, u';');
+        if (records.plainAscii() && problem.isEmpty()) {
+            FUZZ_CHECK(QString::fromLatin1(records.bytes()) == record);
+            checkPlainCsv(records.bytes(), record, ',');
+            checkPlainCsv(records.bytes(), record, ';');
+        }
         checkJson(record);
     }
     std::fclose(file);

@@ -172,29 +172,56 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
 
     runs::Utf8CsvLine out(format);
     const runs::NumberStyle style = format.numberStyle();
+    const char separator = static_cast<char>(format.separator.unicode()); // ";" or ","
+    runs::AsciiCells asciiCells;
+    // A plain record's input cells, with no result cell among them, are written back as
+    // they stand unless the format quotes or protects cells: the record is its own echo.
+    const bool recordEchoes = !format.quoteAll && !format.formulaSafe
+        && std::none_of(
+            fileColumns.begin(), fileColumns.end(), [](const Column* c) { return c->part == Part::Result; });
     bool allComputed = true;
-    while (records.next(record, problem)) {
-        if (record.isEmpty() && problem.isEmpty())
+    while (records.read(problem)) {
+        if (records.bytes().isEmpty() && problem.isEmpty())
             continue;
         runs::Run run = initialRun_;
         QString error = problem;
-        if (error.isEmpty())
-            error = cells.split(record, format.separator);
-        else
-            cells.clear();
-        if (error.isEmpty() && cells.size() != static_cast<qsizetype>(fileColumns.size()))
-            error = QStringLiteral("%1 fields where the header has %2").arg(cells.size()).arg(fileColumns.size());
+        // Most records are plain ASCII: their cells are read and echoed from their bytes.
+        const bool ascii = error.isEmpty() && records.plainAscii();
+        qsizetype cellCount = 0;
+        if (ascii) {
+            asciiCells.split(records.bytes(), separator);
+            cellCount = asciiCells.size();
+        } else {
+            records.decode(record);
+            if (error.isEmpty())
+                error = cells.split(record, format.separator);
+            else
+                cells.clear();
+            cellCount = cells.size();
+        }
+        if (error.isEmpty() && cellCount != static_cast<qsizetype>(fileColumns.size()))
+            error = QStringLiteral("%1 fields where the header has %2").arg(cellCount).arg(fileColumns.size());
         out.clear();
+        const bool echoed = ascii && recordEchoes && cellCount == static_cast<qsizetype>(fileColumns.size())
+            && cellCount > 0 && !asciiCells.anyCarriageReturn();
+        if (echoed)
+            out.appendWritten(std::string_view(records.bytes().constData(), records.bytes().size()), cellCount);
         for (qsizetype i = 0; i < static_cast<qsizetype>(fileColumns.size()); ++i) {
             const Column& column = *fileColumns[static_cast<std::size_t>(i)];
             if (column.part == Part::Result)
                 continue;
-            const QStringView cell = i < cells.size() ? cells.at(i) : QStringView();
+            const bool present = i < cellCount;
+            const QStringView cell = !present ? QStringView() : ascii ? asciiCells.text(i) : cells.at(i);
             if (error.isEmpty()) {
                 if (const QString reason = column.read(cell, run); !reason.isEmpty())
                     error = columnError(column, reason);
             }
-            out.appendCell(cell, column.kind);
+            if (echoed)
+                continue;
+            if (ascii && present)
+                out.appendAsciiCell(cell, asciiCells.bytes(i), column.kind);
+            else
+                out.appendCell(cell, column.kind);
         }
         const bool read = finishRun(run, error, name, records.firstLine());
         allComputed = run.results.complete() && allComputed;

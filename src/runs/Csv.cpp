@@ -1,6 +1,7 @@
 #include "runs/Csv.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <iterator>
 
@@ -102,15 +103,65 @@ QString CsvCells::split(QStringView record, QChar separator)
     }
 }
 
-bool CsvRecordReader::next(QString& record, QString& problem)
+namespace {
+
+// Whether `bytes` are all ASCII and hold no quote.
+bool isPlainAscii(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')))) != 0)
+            return false;
+    }
+#endif
+    return std::all_of(p, end, [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '"'; });
+}
+
+} // namespace
+
+void AsciiCells::split(QByteArrayView record, char separator)
+{
+    bytes_ = record.data();
+    const auto n = static_cast<std::size_t>(record.size());
+    text_.resize(n);
+    ends_.clear();
+    carriageReturn_ = false;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: widened to UTF-16, and the separators among them found.
+    for (; n - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text_.data() + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text_.data() + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+        carriageReturn_ = carriageReturn_ || _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) != 0;
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator))));
+             found != 0; found &= found - 1)
+            ends_.push_back(static_cast<qsizetype>(i) + std::countr_zero(found));
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = bytes_[i];
+        text_[i] = static_cast<char16_t>(c);
+        carriageReturn_ = carriageReturn_ || c == '\r';
+        if (c == separator)
+            ends_.push_back(static_cast<qsizetype>(i));
+    }
+    ends_.push_back(record.size());
+}
+
+bool CsvRecordReader::read(QString& problem)
 {
     problem.clear();
     if (!lines_.next(record_))
         return false;
     firstLine_ = lines_.lineNumber();
     bool cut = lines_.lastLineCut();
+    plainAscii_ = isPlainAscii(record_);
     // An odd count of quotes leaves a quoted field open across the line break.
-    bool open = (record_.count('"') % 2) != 0;
+    bool open = !plainAscii_ && (record_.count('"') % 2) != 0;
     while (open && !cut) {
         if (!lines_.next(line_)) {
             problem = QStringLiteral("a quoted field is not closed before the end of the file");
@@ -128,13 +179,17 @@ bool CsvRecordReader::next(QString& record, QString& problem)
     }
     if (cut)
         problem = QStringLiteral("longer than %1 bytes").arg(LineReader::defaultMaxLine);
+    return true;
+}
+
+void CsvRecordReader::decode(QString& record)
+{
     // Decoded into the caller's text, whose room is kept from record to record.
     utf8_.resetState();
     record.resize(utf8_.requiredSpace(record_.size()));
     QChar* const end = utf8_.appendToBuffer(record.data(), record_);
     record.resize(end - record.constData());
     invalidUtf8_ = utf8_.hasError();
-    return true;
 }
 
 QStringView unprotectedText(QStringView cell)
@@ -189,36 +244,57 @@ void appendCsvCell(QString& line, QStringView text, CellKind kind, const CsvForm
 
 namespace {
 
+#if defined(__SSE2__)
+// Whether a group of eight units holds one that the group copy cannot take: a unit
+// beyond ASCII, a quote and, outside quotes, a unit that makes the cell quoted.
+template <bool Quoted> bool stopsGroup(__m128i v, char16_t separator)
+{
+    const __m128i ascii
+        = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')), _mm_xor_si128(ascii, _mm_set1_epi16(-1)));
+    if constexpr (!Quoted) {
+        stop = _mm_or_si128(stop,
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(separator))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')))));
+    }
+    return _mm_movemask_epi8(stop) != 0;
+}
+#endif
+
 // Writes `text` in UTF-8 at `out` and returns the end: at most three bytes a unit (a
 // surrogate pair takes four for two), four for a quote doubled. A lone surrogate becomes
 // U+FFFD, as QStringEncoder writes it. Inside quotes (`Quoted`) each quote is doubled;
-// outside, a unit that makes the cell quoted stops the writing and gives nullptr.
+// outside, a unit that makes the cell quoted stops the writing and gives nullptr. ASCII
+// goes eight units at a time, and the last four to seven as two groups of four.
 template <bool Quoted> char* writeUtf8(const char16_t* in, const char16_t* const end, char* out, char16_t separator)
 {
-#if defined(__SSE2__)
-    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i sep = _mm_set1_epi16(static_cast<short>(separator));
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-#endif
     while (in != end) {
 #if defined(__SSE2__)
-        // Eight ASCII units at a time, up to the first unit that needs more.
-        while (end - in >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            __m128i stop = _mm_or_si128(_mm_cmpeq_epi16(v, quote),
-                _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), _mm_setzero_si128()), _mm_set1_epi16(-1)));
-            if constexpr (!Quoted) {
-                stop = _mm_or_si128(stop,
-                    _mm_or_si128(
-                        _mm_cmpeq_epi16(v, sep), _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))));
+        for (;;) {
+            const std::ptrdiff_t left = end - in;
+            if (left >= 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+                if (stopsGroup<Quoted>(v, separator))
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+                in += 8;
+                out += 8;
+                continue;
             }
-            if (_mm_movemask_epi8(stop) != 0)
+            if (left < 4)
                 break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
-            in += 8;
-            out += 8;
+            // The last four to seven units, as two groups of four that overlap.
+            const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 4)));
+            if (stopsGroup<Quoted>(v, separator))
+                break;
+            const __m128i bytes = _mm_packus_epi16(v, v);
+            const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+            std::memcpy(out, &head, sizeof head);
+            std::memcpy(out + left - 4, &tail, sizeof tail);
+            in = end;
+            out += left;
         }
         if (in == end)
             break;
@@ -252,10 +328,18 @@ template <bool Quoted> char* writeUtf8(const char16_t* in, const char16_t* const
     return out;
 }
 
+// The characters a written number is made of: digits, signs, a decimal separator ("." or
+// ","), an exponent, "inf" and "nan".
+bool mayBeInNumber(char16_t c)
+{
+    return c < 0x80 && std::string_view("0123456789+-.,einfa").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 } // namespace
 
 Utf8CsvLine::Utf8CsvLine(const CsvFormat& format)
     : format_(format)
+    , numbersMayNeedQuotes_(format.quoteAll || mayBeInNumber(format.separator.unicode()))
 {
     const char16_t separator = format.separator.unicode();
     separatorSize_
@@ -269,17 +353,6 @@ void Utf8CsvLine::grow(std::size_t more)
     std::copy(bytes_.get(), bytes_.get() + size_, bytes.get());
     bytes_ = std::move(bytes);
     capacity_ = capacity;
-}
-
-char* Utf8CsvLine::beginCell(std::size_t room)
-{
-    reserve(separatorSize_ + room);
-    char* out = bytes_.get() + size_;
-    if (cells_++ > 0) {
-        for (std::size_t k = 0; k < separatorSize_; ++k)
-            *out++ = separator_[k];
-    }
-    return out;
 }
 
 void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
@@ -308,44 +381,74 @@ void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
         *p++ = '"';
         cellEnd = p;
     }
-    size_ = static_cast<std::size_t>(cellEnd - bytes_.get());
+    endCell(cellEnd);
 }
 
-void Utf8CsvLine::appendNumber(const char* begin, const char* end)
+void Utf8CsvLine::appendAsciiCell(QStringView text, std::string_view ascii, CellKind kind)
 {
+    // Without quotes or a line break, such a cell changes only when it is quoted or protected.
+    if (format_.quoteAll || ascii.find('\r') != std::string_view::npos || needsProtection(text, kind, format_)) {
+        appendCell(text, kind);
+        return;
+    }
+    char* const out = beginCell(ascii.size());
+    std::memcpy(out, ascii.data(), ascii.size());
+    endCell(out + ascii.size());
+}
+
+void Utf8CsvLine::appendWritten(std::string_view cells, qsizetype count)
+{
+    char* const out = beginCell(cells.size());
+    std::memcpy(out, cells.data(), cells.size());
+    endCell(out + cells.size());
+    cells_ += count - 1;
+}
+
+template <typename Write> void Utf8CsvLine::appendNumber(Write write, char16_t decimalSeparator)
+{
+    constexpr std::size_t longest = 48;
+    char* const out = beginCell(2 + longest);
+    if (!numbersMayNeedQuotes_ && decimalSeparator != format_.separator.unicode()) {
+        endCell(write(out));
+        return;
+    }
+    // Written after the room for a quote, which it takes or gives back.
+    char* const begin = out + 1;
+    char* const end = write(begin);
     const char16_t separator = format_.separator.unicode();
-    bool quoted = format_.quoteAll;
-    for (const char* c = begin; c != end && !quoted; ++c)
-        quoted = makesQuoted(static_cast<unsigned char>(*c), separator);
-    char* out = beginCell(2 + static_cast<std::size_t>(end - begin));
-    if (quoted)
-        *out++ = '"';
-    for (const char* c = begin; c != end; ++c) // a few digits: no call for them
-        *out++ = *c;
-    if (quoted)
-        *out++ = '"';
-    size_ = static_cast<std::size_t>(out - bytes_.get());
+    if (format_.quoteAll
+        || std::any_of(begin, end, [&](char c) { return makesQuoted(static_cast<unsigned char>(c), separator); })) {
+        *out = '"';
+        *end = '"';
+        endCell(end + 1);
+    } else {
+        std::memmove(out, begin, static_cast<std::size_t>(end - begin));
+        endCell(end - 1);
+    }
 }
 
 void Utf8CsvLine::appendColumn(const Column& column, const Run& run, NumberStyle style)
 {
+    const char16_t decimalSeparator = style.decimalSeparator.unicode();
     if (column.value) {
         const CellValue value = column.value(run);
-        char digits[48];
         switch (value.type) {
         case CellValue::Type::Text:
             appendCell(value.text, column.kind);
             return;
-        case CellValue::Type::Whole: {
-            const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value.whole);
-            appendNumber(digits, end);
+        case CellValue::Type::Whole:
+            appendNumber([&](char* out) { return std::to_chars(out, out + 24, value.whole).ptr; }, decimalSeparator);
             return;
-        }
         case CellValue::Type::Percent:
-            if (style.decimalSeparator.unicode() < 0x80) {
-                char* const end = writeShortestFloat(value.percent, digits);
-                std::replace(digits, end, '.', static_cast<char>(style.decimalSeparator.unicode()));
-                appendNumber(digits, end);
+            if (decimalSeparator < 0x80) {
+                appendNumber(
+                    [&](char* out) {
+                        char* const end = writeShortestFloat(value.percent, out);
+                        if (decimalSeparator != u'.')
+                            std::replace(out, end, '.', static_cast<char>(decimalSeparator));
+                        return end;
+                    },
+                    decimalSeparator);
                 return;
             }
             break;

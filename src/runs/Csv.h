@@ -4,12 +4,15 @@
 #include "runs/LineReader.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,39 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> spans_;
 };
 
+// The cells of a record that is plain ASCII (see CsvRecordReader::plainAscii), each as its
+// text and as its bytes, which are the same characters: valid until the next split.
+class AsciiCells {
+public:
+    // Splits `record` at each `separator`, an ASCII character.
+    void split(QByteArrayView record, char separator);
+    qsizetype size() const { return static_cast<qsizetype>(ends_.size()); }
+    QStringView text(qsizetype i) const
+    {
+        const auto [from, to] = span(i);
+        return QStringView(text_.data() + from, to - from);
+    }
+    // Whether some cell holds a carriage return.
+    bool anyCarriageReturn() const { return carriageReturn_; }
+    std::string_view bytes(qsizetype i) const
+    {
+        const auto [from, to] = span(i);
+        return std::string_view(bytes_ + from, static_cast<std::size_t>(to - from));
+    }
+
+private:
+    std::pair<qsizetype, qsizetype> span(qsizetype i) const
+    {
+        const auto k = static_cast<std::size_t>(i);
+        return { k == 0 ? 0 : ends_[k - 1] + 1, ends_[k] };
+    }
+
+    const char* bytes_ = nullptr;
+    std::vector<char16_t> text_;
+    std::vector<qsizetype> ends_; // where each cell ends: at its separator or the record's end
+    bool carriageReturn_ = false;
+};
+
 // Reads the records of a file: a record whose quoted field holds a line break goes on over
 // the next lines. Nothing but the current record is held.
 class CsvRecordReader {
@@ -66,7 +102,20 @@ public:
     // The next record as text; false at the end of the file. A record that was cut at the
     // line limit, or whose quote stays open to the end of the file, is still given:
     // `problem` then holds the reason.
-    bool next(QString& record, QString& problem);
+    bool next(QString& record, QString& problem)
+    {
+        if (!read(problem))
+            return false;
+        decode(record);
+        return true;
+    }
+    // The next record as bytes (`bytes`), as `next` reads it; `decode` gives its text.
+    bool read(QString& problem);
+    const QByteArray& bytes() const { return record_; }
+    void decode(QString& record);
+    // Whether the record read last is ASCII without a quote, so that its bytes are its
+    // text and its cells lie between its separators as they stand.
+    bool plainAscii() const { return plainAscii_; }
     // The line the last record began on.
     std::int64_t firstLine() const { return firstLine_; }
     // Whether the last record held bytes that are not UTF-8 (given as U+FFFD).
@@ -80,6 +129,7 @@ private:
     // Stateless: a sequence cut off at the record's end is invalid, not held for the next.
     QStringDecoder utf8_ { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
     bool invalidUtf8_ = false;
+    bool plainAscii_ = false;
 };
 
 // The cell as written, without the "'" that protected a formula-like text.
@@ -103,6 +153,12 @@ public:
     }
     // Appends the cell, after a separator unless it is the record's first.
     void appendCell(QStringView text, CellKind kind);
+    // Appends a cell of `ascii`, ASCII characters other than '"' whose text is `text`, as
+    // appendCell(text) would: most such cells are copied as they stand.
+    void appendAsciiCell(QStringView text, std::string_view ascii, CellKind kind);
+    // Appends `count` cells (one at least) that `cells` holds as this line writes them,
+    // with its separator between them.
+    void appendWritten(std::string_view cells, qsizetype count);
     // Appends the run's cell of `column`, as appendCell of its written text would.
     void appendColumn(const Column& column, const Run& run, NumberStyle style);
     void append(char c)
@@ -116,9 +172,21 @@ public:
 private:
     // Writes the separator the cell needs, with room for `room` bytes of the cell after it;
     // returns where the cell goes.
-    char* beginCell(std::size_t room);
-    // Appends a number cell of ASCII characters.
-    void appendNumber(const char* begin, const char* end);
+    char* beginCell(std::size_t room)
+    {
+        reserve(sizeof separator_ + room);
+        char* out = bytes_.get() + size_;
+        if (cells_++ > 0) {
+            std::memcpy(out, separator_, sizeof separator_);
+            out += separatorSize_;
+        }
+        return out;
+    }
+    // Ends the cell that ends at `end`.
+    void endCell(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
+    // Appends a number cell whose ASCII characters `write(at)` writes at `at` (at most 48),
+    // returning their end; quoted where the separator is among them.
+    template <typename Write> void appendNumber(Write write, char16_t decimalSeparator);
     // Makes room for `more` bytes past the end.
     void reserve(std::size_t more)
     {
@@ -130,6 +198,8 @@ private:
     CsvFormat format_;
     char separator_[4] = {};
     std::size_t separatorSize_ = 0;
+    // Whether a number's characters may hold the separator, so that its cell needs a look.
+    bool numbersMayNeedQuotes_ = false;
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void cellWriting();
     void utf8LineMatchesTextCells();
     void columnsWrittenAsBytes();
+    void plainRecordsAsBytes();
     void recordsOverLines();
     void cutSequenceAtRecordEnd();
     void longLineIsCut();
@@ -441,6 +442,59 @@ void TestBatchFiles::columnsWrittenAsBytes()
     QCOMPARE(cellText(*findColumn(u"warnings"), run, {}), QStringLiteral("a; b; c\r; ; d"));
 }
 
+// A plain ASCII record's cells, split from its bytes and written from them, are those of
+// its text: cells of every length around the groups of sixteen, separators, carriage
+// returns, formula-like starts, in every format.
+void TestBatchFiles::plainRecordsAsBytes()
+{
+    const char characters[] = { 'x', '7', ' ', '\t', '\r', '=', '-', '+', '@', '\'', ';', ',', '.', '\x7F', '\x01' };
+    QRandomGenerator random(37);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray record;
+        const int length = static_cast<int>(random.bounded(i % 4 == 0 ? 80 : 40));
+        for (int k = 0; k < length; ++k)
+            record += random.bounded(3) == 0 ? characters[random.bounded(static_cast<quint32>(std::size(characters)))]
+                                             : 'a' + static_cast<char>(random.bounded(26));
+        const QString text = QString::fromLatin1(record);
+        for (const char separator : { ';', ',' }) {
+            AsciiCells ascii;
+            ascii.split(record, separator);
+            CsvCells cells;
+            QVERIFY(cells.split(text, QChar::fromLatin1(separator)).isEmpty());
+            QCOMPARE(ascii.size(), cells.size());
+            QCOMPARE(ascii.anyCarriageReturn(), record.contains('\r'));
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                QCOMPARE(ascii.text(c), cells.at(c));
+                QCOMPARE(QLatin1StringView(ascii.bytes(c)), cells.at(c));
+            }
+            for (int f = 0; f < 4; ++f) {
+                CsvFormat format;
+                format.separator = QChar::fromLatin1(separator);
+                format.quoteAll = f & 1;
+                format.formulaSafe = f & 2;
+                Utf8CsvLine fromBytes(format);
+                Utf8CsvLine fromText(format);
+                for (qsizetype c = 0; c < cells.size(); ++c) {
+                    const CellKind kind = c % 2 == 0 ? CellKind::Text : CellKind::Number;
+                    fromBytes.appendAsciiCell(ascii.text(c), ascii.bytes(c), kind);
+                    fromText.appendCell(cells.at(c), kind);
+                }
+                const QByteArray expected(fromText.data(), static_cast<qsizetype>(fromText.size()));
+                QCOMPARE(QByteArray(fromBytes.data(), static_cast<qsizetype>(fromBytes.size())), expected);
+                // A record the plain format writes back as it stands, with one more cell after it.
+                if (f == 0 && !ascii.anyCarriageReturn()) {
+                    Utf8CsvLine whole(format);
+                    whole.appendWritten(std::string_view(record.constData(), record.size()), ascii.size());
+                    whole.appendCell(u"end", CellKind::Text);
+                    fromText.appendCell(u"end", CellKind::Text);
+                    QCOMPARE(QByteArray(whole.data(), static_cast<qsizetype>(whole.size())),
+                        QByteArray(fromText.data(), static_cast<qsizetype>(fromText.size())));
+                }
+            }
+        }
+    }
+}
+
 void TestBatchFiles::recordsOverLines()
 {
     const File f = fileOf("\xEF\xBB\xBF"
@@ -456,15 +510,18 @@ void TestBatchFiles::recordsOverLines()
     QString record, problem;
     QStringList got;
     QList<std::int64_t> starts;
+    QList<bool> plain;
     while (records.next(record, problem)) {
         got << record + (problem.isEmpty() ? QString() : QStringLiteral(" | ") + problem);
         starts << records.firstLine();
+        plain << records.plainAscii();
     }
     QVERIFY(lines.hadByteOrderMark());
     QCOMPARE(got,
         QStringList({ "a;b", "1;\"x\ny\"", "", "2;\"\"\"q\"\"\"",
             "3;\"open\n4;5 | a quoted field is not closed before the end of the file" }));
     QCOMPARE(starts, QList<std::int64_t>({ 1, 2, 4, 5, 6 }));
+    QCOMPARE(plain, QList<bool>({ true, false, true, false, false }));
 }
 
 // A UTF-8 sequence cut off at the end of a record makes the record invalid, and is not
@@ -558,7 +615,8 @@ void TestBatchFiles::jobKeepsLines()
     const File in = fileOf("\xEF\xBB\xBF\"note\";quantity\r\n"
                            "\"first\r\nsecond\";9000\r\n"
                            "x;\r\n"
-                           "y;1e3\r\n");
+                           "y;1e3\r\n"
+                           "a\rb;1\n");
     const File out(std::tmpfile());
     const File err(std::tmpfile());
     batch::BatchJob job(batch::Format::Csv, out.get(), err.get());
@@ -574,10 +632,12 @@ void TestBatchFiles::jobKeepsLines()
     const QByteArray output = text(out.get());
     QVERIFY(output.startsWith("\xEF\xBB\xBFnote;quantity;operating_s;"));
     const QStringList lines = QString::fromUtf8(output).split(u'\n');
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 7);
     QCOMPARE(lines.at(1), QStringLiteral("\"first"));
     QVERIFY(lines.at(2).startsWith(QStringLiteral("second\";9000;25800;")));
     QVERIFY(lines.at(3).endsWith(QStringLiteral(";\"quantity: empty, not a whole number: \"\"\"\"\"")));
+    // A carriage return inside a cell of a plain record is quoted on its way out.
+    QVERIFY(lines.at(5).startsWith(QStringLiteral("\"a\rb\";1;")));
     QCOMPARE(QString::fromUtf8(text(err.get())),
         QStringLiteral("oee: runs.csv:4: quantity: empty, not a whole number: \"\"\n"
                        "oee: runs.csv:5: quantity: not a whole number: \"1e3\"\n"));
