@@ -106,19 +106,26 @@ void writeSavedAt(const Run& run, NumberStyle, QString& out)
     out.append(t.toString(t.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate));
 }
 
-// A whole number as the window's whole-number fields read it, within 32 bits and, for a
-// choice, within [minimum, maximum].
-QString readWholeInto(QStringView cell, std::int32_t& field, std::int32_t minimum, std::int32_t maximum)
+// Why `cell` is not a whole number from `minimum` to `maximum`, as read into `n`.
+QString wholeError(
+    QStringView cell, const std::optional<platform::WholeNumber>& n, std::int32_t minimum, std::int32_t maximum)
 {
-    const std::optional<platform::WholeNumber> n = platform::readWholeNumberChecked(cell);
     if (!n)
         return (cell.trimmed().isEmpty() ? QStringLiteral("empty, not a whole number:")
                                          : QStringLiteral("not a whole number:"))
             + quoted(cell);
     if (n->beyond32Bits)
         return QStringLiteral("beyond the 32-bit range:") + quoted(cell);
-    if (n->value < minimum || n->value > maximum)
-        return QStringLiteral("not a whole number from %1 to %2:").arg(minimum).arg(maximum) + quoted(cell);
+    return QStringLiteral("not a whole number from %1 to %2:").arg(minimum).arg(maximum) + quoted(cell);
+}
+
+// A whole number as the window's whole-number fields read it, within 32 bits and, for a
+// choice, within [minimum, maximum]. Inline, so that a number that reads costs no call.
+inline QString readWholeInto(QStringView cell, std::int32_t& field, std::int32_t minimum, std::int32_t maximum)
+{
+    const std::optional<platform::WholeNumber> n = platform::readWholeNumberChecked(cell);
+    if (!n || n->beyond32Bits || n->value < minimum || n->value > maximum)
+        return wholeError(cell, n, minimum, maximum);
     field = n->value;
     return {};
 }
