@@ -328,6 +328,42 @@ template <bool Quoted> char* writeUtf8(const char16_t* in, const char16_t* const
     return out;
 }
 
+#if defined(__SSE2__)
+// Writes a cell of at most sixteen units at `out` when all are ASCII and none makes the
+// cell quoted, in two groups of eight or of four that overlap (or one by one, below four);
+// false otherwise, and then what it wrote does not count.
+bool writeShortAscii(const char16_t* in, std::size_t size, char* out, char16_t separator)
+{
+    if (size >= 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size - 8));
+        if (stopsGroup<false>(first, separator) || stopsGroup<false>(last, separator))
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 8), _mm_packus_epi16(last, last));
+        return true;
+    }
+    if (size >= 4) {
+        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + size - 4)));
+        if (stopsGroup<false>(v, separator))
+            return false;
+        const __m128i bytes = _mm_packus_epi16(v, v);
+        const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+        const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+        std::memcpy(out, &head, sizeof head);
+        std::memcpy(out + size - 4, &tail, sizeof tail);
+        return true;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (in[i] >= 0x80 || makesQuoted(in[i], separator))
+            return false;
+        out[i] = static_cast<char>(in[i]);
+    }
+    return true;
+}
+#endif
+
 // The characters a written number is made of: digits, signs, a decimal separator ("." or
 // ","), an exponent, "inf" and "nan".
 bool mayBeInNumber(char16_t c)
@@ -357,31 +393,41 @@ void Utf8CsvLine::grow(std::size_t more)
 
 void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
 {
+    const auto size = static_cast<std::size_t>(text.size());
+    // Two quotes, a protecting quote and the text.
+    char* const out = beginCell(3 + size * 4);
+    const bool protect = needsProtection(text, kind, format_);
+#if defined(__SSE2__)
+    if (!format_.quoteAll && !protect && size <= 16
+        && writeShortAscii(text.utf16(), size, out, format_.separator.unicode())) {
+        endCell(out + size);
+        return;
+    }
+#endif
+    endCell(writeCell(text, protect, out));
+}
+
+char* Utf8CsvLine::writeCell(QStringView text, bool protect, char* out) const
+{
     const char16_t* const begin = text.utf16();
     const char16_t* const end = begin + text.size();
     const char16_t separator = format_.separator.unicode();
-    // Two quotes, a protecting quote and the text.
-    char* const out = beginCell(3 + static_cast<std::size_t>(text.size()) * 4);
-    const bool protect = needsProtection(text, kind, format_);
     // Most cells need no quotes: written as they stand, and again in quotes when a unit
     // turns out to need them.
-    char* cellEnd = nullptr;
     if (!format_.quoteAll) {
         char* p = out;
         if (protect)
             *p++ = '\'';
-        cellEnd = writeUtf8<false>(begin, end, p, separator);
+        if (char* const cellEnd = writeUtf8<false>(begin, end, p, separator))
+            return cellEnd;
     }
-    if (!cellEnd) {
-        char* p = out;
-        *p++ = '"';
-        if (protect)
-            *p++ = '\'';
-        p = writeUtf8<true>(begin, end, p, separator);
-        *p++ = '"';
-        cellEnd = p;
-    }
-    endCell(cellEnd);
+    char* p = out;
+    *p++ = '"';
+    if (protect)
+        *p++ = '\'';
+    p = writeUtf8<true>(begin, end, p, separator);
+    *p++ = '"';
+    return p;
 }
 
 void Utf8CsvLine::appendAsciiCell(QStringView text, std::string_view ascii, CellKind kind)

@@ -182,6 +182,9 @@ private:
         }
         return out;
     }
+    // Writes the cell at `out`, quoted where it needs it and protected when asked; returns
+    // its end.
+    char* writeCell(QStringView text, bool protect, char* out) const;
     // Ends the cell that ends at `end`.
     void endCell(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.get()); }
     // Appends a number cell whose ASCII characters `write(at)` writes at `at` (at most 48),
