@@ -438,15 +438,13 @@ void Utf8CsvLine::appendAsciiCell(QStringView text, std::string_view ascii, Cell
         return;
     }
     char* const out = beginCell(ascii.size());
-    std::memcpy(out, ascii.data(), ascii.size());
-    endCell(out + ascii.size());
+    endCell(std::copy(ascii.begin(), ascii.end(), out));
 }
 
 void Utf8CsvLine::appendWritten(std::string_view cells, qsizetype count)
 {
     char* const out = beginCell(cells.size());
-    std::memcpy(out, cells.data(), cells.size());
-    endCell(out + cells.size());
+    endCell(std::copy(cells.begin(), cells.end(), out));
     cells_ += count - 1;
 }
 
