@@ -259,13 +259,29 @@ template <bool Quoted> bool stopsGroup(__m128i v, char16_t separator)
     }
     return _mm_movemask_epi8(stop) != 0;
 }
+
+// Writes four to seven ASCII units as two groups of four that overlap, unless one stops
+// the group copy; returns whether it wrote them.
+template <bool Quoted> bool writeFourToSeven(const char16_t* in, std::size_t size, char* out, char16_t separator)
+{
+    const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + size - 4)));
+    if (stopsGroup<Quoted>(v, separator))
+        return false;
+    const __m128i bytes = _mm_packus_epi16(v, v);
+    const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + size - 4, &tail, sizeof tail);
+    return true;
+}
 #endif
 
 // Writes `text` in UTF-8 at `out` and returns the end: at most three bytes a unit (a
 // surrogate pair takes four for two), four for a quote doubled. A lone surrogate becomes
 // U+FFFD, as QStringEncoder writes it. Inside quotes (`Quoted`) each quote is doubled;
 // outside, a unit that makes the cell quoted stops the writing and gives nullptr. ASCII
-// goes eight units at a time, and the last four to seven as two groups of four.
+// goes eight units at a time, and the last four to seven at once.
 template <bool Quoted> char* writeUtf8(const char16_t* in, const char16_t* const end, char* out, char16_t separator)
 {
     while (in != end) {
@@ -281,18 +297,8 @@ template <bool Quoted> char* writeUtf8(const char16_t* in, const char16_t* const
                 out += 8;
                 continue;
             }
-            if (left < 4)
+            if (left < 4 || !writeFourToSeven<Quoted>(in, static_cast<std::size_t>(left), out, separator))
                 break;
-            // The last four to seven units, as two groups of four that overlap.
-            const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)),
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 4)));
-            if (stopsGroup<Quoted>(v, separator))
-                break;
-            const __m128i bytes = _mm_packus_epi16(v, v);
-            const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-            const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
-            std::memcpy(out, &head, sizeof head);
-            std::memcpy(out + left - 4, &tail, sizeof tail);
             in = end;
             out += left;
         }
@@ -343,18 +349,8 @@ bool writeShortAscii(const char16_t* in, std::size_t size, char* out, char16_t s
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 8), _mm_packus_epi16(last, last));
         return true;
     }
-    if (size >= 4) {
-        const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + size - 4)));
-        if (stopsGroup<false>(v, separator))
-            return false;
-        const __m128i bytes = _mm_packus_epi16(v, v);
-        const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-        const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
-        std::memcpy(out, &head, sizeof head);
-        std::memcpy(out + size - 4, &tail, sizeof tail);
-        return true;
-    }
+    if (size >= 4)
+        return writeFourToSeven<false>(in, size, out, separator);
     for (std::size_t i = 0; i < size; ++i) {
         if (in[i] >= 0x80 || makesQuoted(in[i], separator))
             return false;
