@@ -30,9 +30,14 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     std::int64_t leadingPower = 0; // digits before the point from the first nonzero one, or minus the zeros after it
     bool significant = false;
     bool afterPoint = false;
+    std::uint64_t mantissa = 0; // while it has at most 15 digits
+    int decimals = 0;
     for (; i < body.size(); ++i) {
         const QChar c = body.at(i);
         if (numbertext::isAsciiDigit(c)) {
+            if (mantissaDigits < 15)
+                mantissa = mantissa * 10 + (c.unicode() - u'0');
+            decimals += afterPoint ? 1 : 0;
             ++mantissaDigits;
             if (c != u'0')
                 significant = true;
@@ -50,6 +55,14 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     }
     if (mantissaDigits == 0)
         return std::nullopt;
+    // At most 15 digits and no exponent: the digits and the power of ten are both exact
+    // doubles, so their quotient, rounded once, is the nearest double, as from_chars reads.
+    if (i == body.size() && mantissaDigits <= 15) {
+        static constexpr double powers[]
+            = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+        const double v = significant ? static_cast<double>(mantissa) / powers[decimals] : 0.0;
+        return negative ? -v : v;
+    }
     std::int64_t exponent = 0;
     if (i < body.size()) {
         if (body.at(i) != u'e' && body.at(i) != u'E')

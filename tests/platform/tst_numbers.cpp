@@ -4,14 +4,18 @@
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <array>
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 
 using namespace platform;
 
@@ -28,6 +32,7 @@ private Q_SLOTS:
     void readWholeNumber();
     void readDecimalNumber_data();
     void readDecimalNumber();
+    void readDecimalNumberAsFromChars();
     void wrapping32();
     void integerDivision();
     void floatDivision();
@@ -140,6 +145,25 @@ void TestRuntime::readDecimalNumber()
     QFETCH(QString, text);
     QFETCH(std::optional<double>, value);
     QCOMPARE(platform::readDecimalNumber(text, u';'), value);
+}
+
+// Numbers of up to 17 digits with the separator anywhere read as from_chars reads them,
+// to the last bit: those of at most 15 digits take a shorter way.
+void TestRuntime::readDecimalNumberAsFromChars()
+{
+    QRandomGenerator random(41);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random.bounded(17));
+        std::string text;
+        for (int d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + random.bounded(10));
+        if (random.bounded(4) != 0)
+            text.insert(random.bounded(static_cast<quint32>(digits + 1)), 1, '.');
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> read = platform::readDecimalNumber(QString::fromStdString(text), u',');
+        QVERIFY2(read && std::bit_cast<std::uint64_t>(*read) == std::bit_cast<std::uint64_t>(expected), text.c_str());
+    }
 }
 
 void TestRuntime::wrapping32()
