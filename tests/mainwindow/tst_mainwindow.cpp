@@ -19,6 +19,7 @@
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void cleanup();
 
     void firstActivationShowsDefaults();
+    void firstPaintShowsResults();
     void reactivationDoesNotRecalculate();
     void consistencyLine_data();
     void consistencyLine();
@@ -310,6 +312,49 @@ void TestMainWindow::firstActivationShowsDefaults()
 
     // And the control shows its picture on screen.
     QTRY_VERIFY(form->Image1->grab().toImage().convertToFormat(shown.format()) == shown);
+}
+
+// Notes, at the first paint of each widget watched, whether the window's first results were
+// worked out by then.
+class FirstPaints : public QObject {
+public:
+    explicit FirstPaints(const TForm1& form)
+        : form_(form)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen_.contains(watched)) {
+            seen_.insert(watched, form_.isFirstActivationDone());
+            resultsAtPaint_ = resultsAtPaint_ && form_.isFirstActivationDone();
+        }
+        return false;
+    }
+
+    int painted() const { return static_cast<int>(seen_.size()); }
+    bool resultsAtEveryFirstPaint() const { return resultsAtPaint_; }
+
+private:
+    const TForm1& form_;
+    QHash<QObject*, bool> seen_;
+    bool resultsAtPaint_ = true;
+};
+
+void TestMainWindow::firstPaintShowsResults()
+{
+    // Without activation by a window manager, too.
+    TForm1 fresh;
+    FirstPaints paints(fresh);
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { &fresh, fresh.Image1, fresh.HTMLabel1, fresh.Label12, fresh.AdvSmoothGauge1 })
+        w->installEventFilter(&paints);
+    fresh.show();
+    QVERIFY(fresh.isFirstActivationDone());
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QTRY_COMPARE(paints.painted(), 5);
+    QVERIFY(paints.resultsAtEveryFirstPaint());
+    QCOMPARE(fresh.Label12->text(), defaultsLine);
 }
 
 void TestMainWindow::reactivationDoesNotRecalculate()
