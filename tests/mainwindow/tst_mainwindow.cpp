@@ -395,6 +395,7 @@ void TestMainWindow::consistencyLine()
     // The label shows every line of its text in full.
     const QFontMetrics metrics(form->Label12->font());
     QCOMPARE(form->Label12->height(), metrics.height() * (line.count(u'\n') + 1));
+    QCOMPARE(form->Label12->size(), form->Label12->sizeHint());
     for (const QString& part : line.split(QStringLiteral("\r\n")))
         QVERIFY(form->Label12->width() >= metrics.horizontalAdvance(part));
 }
@@ -785,6 +786,12 @@ void TestMainWindow::controlGeometry()
     QVERIFY(form->rect().contains(w->geometry()));
     if (rect.height() == 0)
         QVERIFY(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height());
+    // A label is as high as its text and, unless its width is given, as wide.
+    if (qobject_cast<const QLabel*>(w)) {
+        QCOMPARE(w->height(), w->sizeHint().height());
+        if (rect.width() == 0)
+            QCOMPARE(w->width(), w->sizeHint().width());
+    }
 }
 
 void TestMainWindow::tabOrder()
