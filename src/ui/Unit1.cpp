@@ -331,22 +331,12 @@ QLabel* TForm1::label(const char* name) const
     return findChild<QLabel*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-void TForm1::setVisible(bool visible)
-{
-    QWidget::setVisible(visible);
-    // The first results are worked out as the window is first shown, before its first paint,
-    // so that its first frame shows them rather than the placeholders; a window manager that
-    // does not activate new windows makes no difference. They are worked out once the window
-    // system has been asked to show the window, so that the work overlaps with its mapping and
-    // exposing it: the first paint comes from the event loop, after this.
-    if (visible)
-        guarded([this] { FormActivate(); });
-}
-
 bool TForm1::event(QEvent* e)
 {
-    // Activation finds the first results done, unless it comes first.
-    if (e->type() == QEvent::WindowActivate)
+    // The first results are worked out as the window is first shown, before its first paint,
+    // so that its first frame shows them rather than the placeholders; a window manager that
+    // does not activate new windows makes no difference. Activation then finds them done.
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate)
         guarded([this] { FormActivate(); });
     return QWidget::event(e);
 }

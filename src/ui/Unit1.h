@@ -138,8 +138,6 @@ public:
     void Dziennikprzebiegow1Click();
     void Ustawieniadziennika1Click();
 
-    void setVisible(bool visible) override;
-
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
