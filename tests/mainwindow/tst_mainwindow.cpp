@@ -15,6 +15,7 @@
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
 #include "platform/gui/XiButton.h"
+#include "ui/LabelFit.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
 
@@ -154,6 +155,8 @@ private Q_SLOTS:
 
     void firstActivationShowsDefaults();
     void firstPaintShowsResults();
+    void labelFitsItsText_data();
+    void labelFitsItsText();
     void reactivationDoesNotRecalculate();
     void consistencyLine_data();
     void consistencyLine();
@@ -355,6 +358,47 @@ void TestMainWindow::firstPaintShowsResults()
     QTRY_COMPARE(paints.painted(), 5);
     QVERIFY(paints.resultsAtEveryFirstPaint());
     QCOMPARE(fresh.Label12->text(), defaultsLine);
+}
+
+void TestMainWindow::labelFitsItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::function<void(QLabel&)>>("setUp");
+    const auto none = [](QLabel&) {};
+    QTest::newRow("plain") << u"Ilość wyprodukowana i opis cyklu"_qs << std::function<void(QLabel&)>(none);
+    QTest::newRow("right-aligned") << u"Postoje planowane"_qs << std::function<void(QLabel&)>([](QLabel& l) {
+        l.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    });
+    QTest::newRow("two lines") << u"Niespójność danych\r\nsuma czasów [ 08:01:00 ]"_qs
+                               << std::function<void(QLabel&)>(none);
+    QTest::newRow("tab") << u"Ilość\tbraków"_qs << std::function<void(QLabel&)>(none);
+    QTest::newRow("rich text") << u"<b>MTTR:</b> 00:22:30"_qs << std::function<void(QLabel&)>(none);
+    QTest::newRow("word wrap") << u"Zaplanowany, całkowity czas produkcji"_qs
+                               << std::function<void(QLabel&)>([](QLabel& l) { l.setWordWrap(true); });
+    QTest::newRow("frame") << u"Awarie"_qs << std::function<void(QLabel&)>([](QLabel& l) {
+        l.setFrameStyle(QFrame::Box | QFrame::Plain);
+    });
+    QTest::newRow("margin") << u"Awarie"_qs << std::function<void(QLabel&)>([](QLabel& l) { l.setMargin(3); });
+    QTest::newRow("indent") << u"Awarie"_qs << std::function<void(QLabel&)>([](QLabel& l) { l.setIndent(7); });
+    QTest::newRow("shortcut") << u"&Awarie"_qs
+                              << std::function<void(QLabel&)>([](QLabel& l) { l.setBuddy(l.parentWidget()); });
+}
+
+void TestMainWindow::labelFitsItsText()
+{
+    QFETCH(QString, text);
+    QFETCH(std::function<void(QLabel&)>, setUp);
+    // Twins, one sized by QLabel itself, one by fitToText.
+    QWidget host;
+    QLabel adjusted(text, &host);
+    QLabel fitted(text, &host);
+    for (QLabel* l : { &adjusted, &fitted }) {
+        l->setFont(QFont(QStringLiteral("Arial"), 12));
+        setUp(*l);
+    }
+    adjusted.adjustSize();
+    fitToText(fitted);
+    QCOMPARE(fitted.size(), adjusted.size());
 }
 
 void TestMainWindow::reactivationDoesNotRecalculate()
