@@ -14,6 +14,7 @@
 #include "ui/Fonts.h"
 #include "ui/Glyphs.h"
 #include "ui/Guarded.h"
+#include "ui/LabelFit.h"
 #include "ui/ReportActions.h"
 #include "ui/Unit1Layout.h"
 #include "ui/journal/JournalSession.h"
@@ -116,7 +117,7 @@ void TForm1::buildInputs()
         auto* l = new QLabel(QString::fromUtf16(row.text), this);
         l->setObjectName(QString::fromLatin1(row.name));
         l->setFont(arial(row.pixelSize, false, row.underline));
-        l->adjustSize();
+        fitToText(*l);
         if (row.width > 0) {
             l->setAlignment(Qt::AlignRight | Qt::AlignTop);
             l->setGeometry(row.pos.x(), row.pos.y(), row.width, l->height());
@@ -161,7 +162,7 @@ void TForm1::buildInputs()
     red.setColor(QPalette::WindowText, Qt::red);
     Label12->setPalette(red);
     Label12->move(16, 268);
-    Label12->adjustSize();
+    fitToText(*Label12);
 
     CheckBox1 = new QCheckBox(QString::fromUtf16(unit1layout::omitTimeBaseCaption), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));

@@ -7,6 +7,7 @@
 #include "platform/gui/PictureControl.h"
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
+#include "ui/LabelFit.h"
 #include "ui/Recalculation.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
@@ -50,7 +51,7 @@ void TForm1::Przelicz()
     const Times t = in.times();
 
     Label12->setText(consistencyLine(t));
-    Label12->adjustSize();
+    fitToText(*Label12);
 
     const auto oee = std::make_unique<TEfektOEE>();
     calculate(*oee, in);

@@ -15,10 +15,12 @@
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
 #include "platform/gui/XiButton.h"
+#include "ui/LabelFit.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -152,6 +154,9 @@ private Q_SLOTS:
     void cleanup();
 
     void firstActivationShowsDefaults();
+    void firstPaintShowsResults();
+    void labelFitsItsText_data();
+    void labelFitsItsText();
     void reactivationDoesNotRecalculate();
     void consistencyLine_data();
     void consistencyLine();
@@ -312,6 +317,90 @@ void TestMainWindow::firstActivationShowsDefaults()
     QTRY_VERIFY(form->Image1->grab().toImage().convertToFormat(shown.format()) == shown);
 }
 
+// Notes, at the first paint of each widget watched, whether the window's first results were
+// worked out by then.
+class FirstPaints : public QObject {
+public:
+    explicit FirstPaints(const TForm1& form)
+        : form_(form)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen_.contains(watched)) {
+            seen_.insert(watched, form_.isFirstActivationDone());
+            resultsAtPaint_ = resultsAtPaint_ && form_.isFirstActivationDone();
+        }
+        return false;
+    }
+
+    int painted() const { return static_cast<int>(seen_.size()); }
+    bool resultsAtEveryFirstPaint() const { return resultsAtPaint_; }
+
+private:
+    const TForm1& form_;
+    QHash<QObject*, bool> seen_;
+    bool resultsAtPaint_ = true;
+};
+
+void TestMainWindow::firstPaintShowsResults()
+{
+    // Without activation by a window manager, too.
+    TForm1 fresh;
+    FirstPaints paints(fresh);
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { &fresh, fresh.Image1, fresh.HTMLabel1, fresh.Label12, fresh.AdvSmoothGauge1 })
+        w->installEventFilter(&paints);
+    fresh.show();
+    QVERIFY(fresh.isFirstActivationDone());
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QTRY_COMPARE(paints.painted(), 5);
+    QVERIFY(paints.resultsAtEveryFirstPaint());
+    QCOMPARE(fresh.Label12->text(), defaultsLine);
+}
+
+void TestMainWindow::labelFitsItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::function<void(QLabel&)>>("setUp");
+    const auto none = [](QLabel&) {};
+    QTest::newRow("plain") << u"Ilość wyprodukowana i opis cyklu"_qs << std::function<void(QLabel&)>(none);
+    QTest::newRow("right-aligned") << u"Postoje planowane"_qs << std::function<void(QLabel&)>([](QLabel& l) {
+        l.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    });
+    QTest::newRow("two lines") << u"Niespójność danych\r\nsuma czasów [ 08:01:00 ]"_qs
+                               << std::function<void(QLabel&)>(none);
+    QTest::newRow("tab") << u"Ilość\tbraków"_qs << std::function<void(QLabel&)>(none);
+    QTest::newRow("rich text") << u"<b>MTTR:</b> 00:22:30"_qs << std::function<void(QLabel&)>(none);
+    QTest::newRow("word wrap") << u"Zaplanowany, całkowity czas produkcji"_qs
+                               << std::function<void(QLabel&)>([](QLabel& l) { l.setWordWrap(true); });
+    QTest::newRow("frame") << u"Awarie"_qs << std::function<void(QLabel&)>([](QLabel& l) {
+        l.setFrameStyle(QFrame::Box | QFrame::Plain);
+    });
+    QTest::newRow("margin") << u"Awarie"_qs << std::function<void(QLabel&)>([](QLabel& l) { l.setMargin(3); });
+    QTest::newRow("indent") << u"Awarie"_qs << std::function<void(QLabel&)>([](QLabel& l) { l.setIndent(7); });
+    QTest::newRow("shortcut") << u"&Awarie"_qs
+                              << std::function<void(QLabel&)>([](QLabel& l) { l.setBuddy(l.parentWidget()); });
+}
+
+void TestMainWindow::labelFitsItsText()
+{
+    QFETCH(QString, text);
+    QFETCH(std::function<void(QLabel&)>, setUp);
+    // Twins, one sized by QLabel itself, one by fitToText.
+    QWidget host;
+    QLabel adjusted(text, &host);
+    QLabel fitted(text, &host);
+    for (QLabel* l : { &adjusted, &fitted }) {
+        l->setFont(QFont(QStringLiteral("Arial"), 12));
+        setUp(*l);
+    }
+    adjusted.adjustSize();
+    fitToText(fitted);
+    QCOMPARE(fitted.size(), adjusted.size());
+}
+
 void TestMainWindow::reactivationDoesNotRecalculate()
 {
     // The field being typed in keeps its text while the user is in another window.
@@ -350,6 +439,7 @@ void TestMainWindow::consistencyLine()
     // The label shows every line of its text in full.
     const QFontMetrics metrics(form->Label12->font());
     QCOMPARE(form->Label12->height(), metrics.height() * (line.count(u'\n') + 1));
+    QCOMPARE(form->Label12->size(), form->Label12->sizeHint());
     for (const QString& part : line.split(QStringLiteral("\r\n")))
         QVERIFY(form->Label12->width() >= metrics.horizontalAdvance(part));
 }
@@ -740,6 +830,12 @@ void TestMainWindow::controlGeometry()
     QVERIFY(form->rect().contains(w->geometry()));
     if (rect.height() == 0)
         QVERIFY(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height());
+    // A label is as high as its text and, unless its width is given, as wide.
+    if (qobject_cast<const QLabel*>(w)) {
+        QCOMPARE(w->height(), w->sizeHint().height());
+        if (rect.width() == 0)
+            QCOMPARE(w->width(), w->sizeHint().width());
+    }
 }
 
 void TestMainWindow::tabOrder()

@@ -773,6 +773,27 @@ void TestWidgets::buttonGlyphOnEitherSide()
     saveLook(*button, u"button-glyph-right"_qs);
 }
 
+void TestWidgets::buttonCaptionFollowsTextAndFont()
+{
+    auto* button = new TXiButton(host_.get());
+    button->setGeometry(10, 10, 100, 24);
+    button->show();
+    // The caption is measured once for each text and font it is drawn in.
+    const auto centred = [button](const QString& text) {
+        const int width = button->fontMetrics().horizontalAdvance(text);
+        return QRect((button->width() - width) / 2, 0, width, button->height());
+    };
+    for (const QString& text : { u"..."_qs, u"Przelicz"_qs, QString(), u"..."_qs }) {
+        button->setText(text);
+        QCOMPARE(button->captionRect(), centred(text));
+    }
+    QFont larger = button->font();
+    larger.setPixelSize(30);
+    button->setFont(larger);
+    QCOMPARE(button->captionRect(), centred(u"..."_qs));
+    QCOMPARE(button->sizeHint().width(), button->fontMetrics().horizontalAdvance(u"..."_qs) + 16);
+}
+
 void TestWidgets::buttonHotTrackingAndFocusRect()
 {
     auto* button = new TXiButton(host_.get());

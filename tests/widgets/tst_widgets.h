@@ -51,6 +51,7 @@ private Q_SLOTS:
     void buttonClicksByMouseAndKeyboard();
     void buttonPopUpGoDropsTheMenuOnLeftPressOnly();
     void buttonGlyphOnEitherSide();
+    void buttonCaptionFollowsTextAndFont();
     void buttonHotTrackingAndFocusRect();
     void buttonSchemesDiffer();
 

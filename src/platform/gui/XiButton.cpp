@@ -4,6 +4,7 @@
 #include "platform/gui/ErrorHandler.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -82,12 +83,28 @@ void TXiButton::setDrawFocusRect(bool on)
     update();
 }
 
+int TXiButton::textWidth() const
+{
+    if (text() != measuredText_ || measuredWidth_ < 0) {
+        measuredText_ = text();
+        measuredWidth_ = measuredText_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(measuredText_);
+    }
+    return measuredWidth_;
+}
+
 int TXiButton::contentWidth() const
 {
-    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
+    const int textWidth = this->textWidth();
     if (glyph_.isNull())
         return textWidth;
     return glyph_.width() + (textWidth > 0 ? spacing_ + textWidth : 0);
+}
+
+void TXiButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        measuredWidth_ = -1;
 }
 
 QRect TXiButton::glyphRect() const
@@ -101,7 +118,7 @@ QRect TXiButton::glyphRect() const
 
 QRect TXiButton::captionRect() const
 {
-    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
+    const int textWidth = this->textWidth();
     int x = (width() - contentWidth()) / 2;
     if (!glyph_.isNull() && layout_ == TButtonLayout::blGlyphLeft)
         x += glyph_.width() + spacing_;

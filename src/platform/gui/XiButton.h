@@ -81,8 +81,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The caption's width, measured again only for a new caption or font: every paint asks
+    // for it several times.
+    int textWidth() const;
     int contentWidth() const;
 
     TColorScheme scheme_ = TColorScheme::csNeoSky;
@@ -94,6 +98,8 @@ private:
     bool drrect_ = false;
     QPointer<QMenu> menu_;
     bool popUpGo_ = false;
+    mutable QString measuredText_;
+    mutable int measuredWidth_ = -1;
 };
 
 } // namespace platform
