@@ -7,8 +7,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -397,8 +400,104 @@ QString cellText(const Column& column, const Run& run, NumberStyle style)
     return out;
 }
 
+namespace {
+
+// The shortest text of `magnitude` (from 1e-3 up to 1e7, the range of every percentage) in
+// plain decimal notation, as std::to_chars writes it: the fewest decimals d for which a whole
+// number lies in the interval of reals that read back as `magnitude`, scaled by 10^d, and of
+// those the nearest to magnitude x 10^d. Every product is exact in a double: the float has 24
+// significant bits, an end of its interval 25, and 10^d = 2^d x 5^d with 5^d of at most 28
+// bits for d <= 12. Returns nullptr where no d up to 12 reads back, which this range never gives.
+char* writeShortestInRange(float magnitude, char* out)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+    const std::uint32_t field = bits & 0x7fffffu;
+    const int exponent = static_cast<int>(bits >> 23) - 150; // magnitude = significand x 2^exponent
+    const double x = magnitude;
+    const double halfUlp = std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 1 + 1023) << 52);
+    // Below a power of two the floats lie twice as close.
+    const double below = x - (field == 0 && (bits >> 23) > 1 ? halfUlp / 2 : halfUlp);
+    const double above = x + halfUlp;
+    // A decimal exactly halfway reads as the float with the even significand.
+    const bool endsRead = (field & 1u) == 0;
+    static constexpr double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12 };
+    constexpr int most = static_cast<int>(std::size(powers)) - 1;
+    constexpr double twoTo52 = 4503599627370496.0; // from here on every double is whole
+    // The whole number of the interval scaled by 10^d, nearest to the scaled value, or -1.
+    auto wholeAt = [&](int d) -> double {
+        const double p = powers[d];
+        const double scaled = x * p;
+        const double low = below * p;
+        const double high = above * p;
+        if (scaled >= twoTo52)
+            return -1;
+        auto reads = [&](double n) { return endsRead ? n >= low && n <= high : n > low && n < high; };
+        // The nearest whole number, halfway between two the even one, as to_chars picks.
+        const double n = (scaled + twoTo52) - twoTo52;
+        if (reads(n))
+            return n;
+        const double other = n < scaled ? n + 1 : n - 1;
+        return reads(other) ? other : -1;
+    };
+    // If some d has a whole number in its interval, every larger d has. With an ulp of 2^e
+    // the interval holds one from about d = -e log10(2) on: start just below that.
+    int d = std::clamp(-((exponent * 1233) >> 12) - 1, 0, most);
+    double n = wholeAt(d);
+    if (n >= 0) {
+        for (double fewer; d > 0 && (fewer = wholeAt(d - 1)) >= 0; --d)
+            n = fewer;
+    } else {
+        while (d < most && (n = wholeAt(++d)) < 0) { }
+        if (n < 0)
+            return nullptr;
+    }
+    // Written backwards two digits at a time into the middle of a buffer, then moved in one
+    // copy of fixed length: the caller leaves room for 48 characters.
+    static constexpr char pairs[] = "0001020304050607080910111213141516171819"
+                                    "2021222324252627282930313233343536373839"
+                                    "4041424344454647484950515253545556575859"
+                                    "6061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    std::uint64_t digits = static_cast<std::uint64_t>(n);
+    char buffer[64];
+    char* const end = buffer + 32;
+    char* first = end;
+    auto writePair = [&] {
+        first -= 2;
+        std::memcpy(first, pairs + 2 * (digits % 100), 2);
+        digits /= 100;
+    };
+    auto writeDigit = [&] {
+        *--first = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    };
+    for (int i = 0; i + 1 < d; i += 2)
+        writePair();
+    if (d % 2 != 0)
+        writeDigit();
+    if (d > 0)
+        *--first = '.';
+    while (digits >= 10)
+        writePair();
+    if (digits != 0 || first == end || *first == '.')
+        writeDigit();
+    std::memcpy(out, first, 32);
+    return out + (end - first);
+}
+
+} // namespace
+
 char* writeShortestFloat(float value, char* out)
 {
+    const float magnitude = std::fabs(value);
+    if (magnitude >= 1e-3f && magnitude < 1e7f) {
+        char* const begin = out;
+        if (value < 0)
+            *out++ = '-';
+        if (char* const end = writeShortestInRange(magnitude, out))
+            return end;
+        out = begin;
+    }
     const auto [end, error] = std::to_chars(out, out + 48, value, std::chars_format::fixed);
     return error == std::errc() ? end : out;
 }

@@ -13,8 +13,10 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 using namespace runs;
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void cellReading();
     void shortestFloat_data();
     void shortestFloat();
+    void shortestFloatAsToChars();
     void separatorOfHeader_data();
     void separatorOfHeader();
     void splitRecord_data();
@@ -256,6 +259,47 @@ void TestBatchFiles::shortestFloat()
     appendShortestFloat(value, u',', out);
     QCOMPARE(out, u'x' + text);
     QCOMPARE(QLocale::c().toFloat(QString(out.mid(1)).replace(u',', u'.')), value);
+}
+
+// The text must be std::to_chars's, byte for byte, on both sides of every place where the
+// writer changes its way: the ends of its range, powers of two (where the floats below lie
+// closer) and of ten, and random floats across the whole range of bits.
+void TestBatchFiles::shortestFloatAsToChars()
+{
+    std::vector<float> values;
+    auto around = [&](float v) {
+        float below = v, above = v;
+        for (int i = 0; i < 40; ++i) {
+            values.push_back(below);
+            values.push_back(above);
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, HUGE_VALF);
+        }
+    };
+    for (int e = -12; e <= 26; ++e)
+        around(std::ldexp(1.0f, e));
+    for (float p = 1e-4f; p < 1e8f; p *= 10)
+        around(p);
+    QRandomGenerator random(29);
+    for (int i = 0; i < 300000; ++i) {
+        values.push_back(std::bit_cast<float>(random.generate()));
+        values.push_back(static_cast<float>(random.bounded(100.0)));
+    }
+    values.insert(values.end(), { 0.0f, -0.0f, HUGE_VALF, -HUGE_VALF, std::numeric_limits<float>::denorm_min() });
+    char written[48];
+    char expected[48];
+    for (const float v : values) {
+        for (const float x : { v, -v }) {
+            const char* const end = writeShortestFloat(x, written);
+            const auto to = std::to_chars(expected, expected + sizeof expected, x, std::chars_format::fixed);
+            const std::string_view got(written, static_cast<std::size_t>(end - written));
+            const std::string_view want(expected, static_cast<std::size_t>(to.ptr - expected));
+            if (got != want)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                     .arg(static_cast<double>(x), 0, 'g', 9)
+                                     .arg(QLatin1StringView(got), QLatin1StringView(want))));
+        }
+    }
 }
 
 void TestBatchFiles::separatorOfHeader_data()
