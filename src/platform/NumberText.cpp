@@ -18,16 +18,16 @@ std::optional<std::int32_t> readWholeNumber(QStringView text)
     return n ? std::optional<std::int32_t>(n->value) : std::nullopt;
 }
 
-std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator)
+namespace {
+
+// readDecimalNumber, which also gives the number of digits written after the separator, or
+// -1 when the text has an exponent.
+std::optional<double> readDecimal(QStringView text, QChar decimalSeparator, int& decimalsWritten)
 {
     const auto [body, negative] = numbertext::takeSign(text);
-    // The number in the form std::from_chars reads, and the power of ten of its first
-    // significant digit, to tell an overflow from an underflow.
-    std::string ascii;
-    ascii.reserve(static_cast<size_t>(body.size()));
+    auto isSeparator = [&](QChar c) { return c == u'.' || c == u',' || c == decimalSeparator; };
     qsizetype i = 0;
     qsizetype mantissaDigits = 0;
-    std::int64_t leadingPower = 0; // digits before the point from the first nonzero one, or minus the zeros after it
     bool significant = false;
     bool afterPoint = false;
     std::uint64_t mantissa = 0; // while it has at most 15 digits
@@ -39,22 +39,16 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
                 mantissa = mantissa * 10 + (c.unicode() - u'0');
             decimals += afterPoint ? 1 : 0;
             ++mantissaDigits;
-            if (c != u'0')
-                significant = true;
-            if (!afterPoint && significant)
-                ++leadingPower;
-            else if (afterPoint && !significant)
-                --leadingPower;
-            ascii += static_cast<char>(c.unicode());
-        } else if ((c == u'.' || c == u',' || c == decimalSeparator) && !afterPoint) {
+            significant = significant || c != u'0';
+        } else if (isSeparator(c) && !afterPoint) {
             afterPoint = true;
-            ascii += '.';
         } else {
             break;
         }
     }
     if (mantissaDigits == 0)
         return std::nullopt;
+    decimalsWritten = decimals;
     // At most 15 digits and no exponent: the digits and the power of ten are both exact
     // doubles, so their quotient, rounded once, is the nearest double, as from_chars reads.
     if (i == body.size() && mantissaDigits <= 15) {
@@ -63,16 +57,16 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
         const double v = significant ? static_cast<double>(mantissa) / powers[decimals] : 0.0;
         return negative ? -v : v;
     }
+    const qsizetype mantissaEnd = i;
     std::int64_t exponent = 0;
     if (i < body.size()) {
         if (body.at(i) != u'e' && body.at(i) != u'E')
             return std::nullopt;
-        ascii += 'e';
+        decimalsWritten = -1;
         ++i;
         bool negativeExponent = false;
         if (i < body.size() && (body.at(i) == u'-' || body.at(i) == u'+')) {
             negativeExponent = body.at(i) == u'-';
-            ascii += static_cast<char>(body.at(i).unicode());
             ++i;
         }
         if (i == body.size())
@@ -83,7 +77,6 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
                 return std::nullopt;
             if (exponent < 1'000'000'000)
                 exponent = exponent * 10 + (c.unicode() - u'0');
-            ascii += static_cast<char>(c.unicode());
         }
         if (negativeExponent)
             exponent = -exponent;
@@ -91,6 +84,30 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     if (!significant)
         return negative ? -0.0 : 0.0;
 
+    // The number in the form std::from_chars reads, and the power of ten of its first
+    // significant digit (digits before the point from the first nonzero one, or minus the
+    // zeros after it), to tell an overflow from an underflow.
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(body.size()));
+    std::int64_t leadingPower = 0;
+    bool seenSignificant = false;
+    bool seenPoint = false;
+    for (qsizetype j = 0; j < body.size(); ++j) {
+        const QChar c = body.at(j);
+        if (j >= mantissaEnd) {
+            ascii += static_cast<char>(c.unicode());
+        } else if (!numbertext::isAsciiDigit(c)) {
+            seenPoint = true;
+            ascii += '.';
+        } else {
+            seenSignificant = seenSignificant || c != u'0';
+            if (!seenPoint && seenSignificant)
+                ++leadingPower;
+            else if (seenPoint && !seenSignificant)
+                --leadingPower;
+            ascii += static_cast<char>(c.unicode());
+        }
+    }
     double v = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
     if (error == std::errc::result_out_of_range)
@@ -100,35 +117,24 @@ std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator
     return negative ? -v : v;
 }
 
-namespace {
-
-// Whether a number read from `text` already has at most `decimals` decimals as written, so
-// that rounding it to them gives the same number: no exponent, and at most that many
-// digits after the separator.
-bool writtenWithin(QStringView text, int decimals, QChar decimalSeparator)
-{
-    text = text.trimmed();
-    qsizetype point = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'e' || c == u'E')
-            return false;
-        if (point < 0 && (c == u'.' || c == u',' || c == decimalSeparator))
-            point = i;
-    }
-    return point < 0 || text.size() - point - 1 <= decimals;
-}
-
 } // namespace
+
+std::optional<double> readDecimalNumber(QStringView text, QChar decimalSeparator)
+{
+    int decimalsWritten = 0;
+    return readDecimal(text, decimalSeparator, decimalsWritten);
+}
 
 std::optional<double> readDecimalField(QStringView text, int decimals, QChar decimalSeparator)
 {
-    const std::optional<double> v = readDecimalNumber(text, decimalSeparator);
+    int decimalsWritten = 0;
+    const std::optional<double> v = readDecimal(text, decimalSeparator, decimalsWritten);
     if (!v || !std::isfinite(*v))
         return v;
-    // The nearest double to a number of at most `decimals` decimals rounds to that number
-    // and reads back as itself; only a zero loses its sign in the rounding.
-    if (*v != 0 && writtenWithin(text, decimals, decimalSeparator))
+    // The nearest double to a number written with at most `decimals` decimals and no
+    // exponent rounds to that number and reads back as itself; only a zero loses its sign
+    // in the rounding.
+    if (*v != 0 && decimalsWritten >= 0 && decimalsWritten <= decimals)
         return v;
     return QLocale::c().toDouble(FormatFloat(fixedDecimalsPattern(decimals), *v, FormatSettings::c()));
 }
