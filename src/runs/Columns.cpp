@@ -402,6 +402,18 @@ QString cellText(const Column& column, const Run& run, NumberStyle style)
 
 namespace {
 
+// The number of decimal digits of `n`, 1 for 0.
+int decimalDigitCount(std::uint64_t n)
+{
+    static constexpr std::uint64_t powers[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+        1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+        1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
+        10000000000000000000u };
+    // log10(2) is about 1233 / 4096: a first guess from the bits, short by one at most.
+    const int guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
+    return guess + (n >= powers[guess] ? 1 : 0);
+}
+
 // The shortest text of `magnitude` (from 1e-3 up to 1e7, the range of every percentage) in
 // plain decimal notation, as std::to_chars writes it: the fewest decimals d for which a whole
 // number lies in the interval of reals that read back as `magnitude`, scaled by 10^d, and of
@@ -451,16 +463,16 @@ char* writeShortestInRange(float magnitude, char* out)
         if (n < 0)
             return nullptr;
     }
-    // Written backwards two digits at a time into the middle of a buffer, then moved in one
-    // copy of fixed length: the caller leaves room for 48 characters.
+    // Written backwards two digits at a time, straight into place: its length is known
+    // from the number of digits.
     static constexpr char pairs[] = "0001020304050607080910111213141516171819"
                                     "2021222324252627282930313233343536373839"
                                     "4041424344454647484950515253545556575859"
                                     "6061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
     std::uint64_t digits = static_cast<std::uint64_t>(n);
-    char buffer[64];
-    char* const end = buffer + 32;
+    const int wholeDigits = std::max(decimalDigitCount(digits) - d, 1);
+    char* const end = out + wholeDigits + (d > 0 ? d + 1 : 0);
     char* first = end;
     auto writePair = [&] {
         first -= 2;
@@ -477,12 +489,11 @@ char* writeShortestInRange(float magnitude, char* out)
         writeDigit();
     if (d > 0)
         *--first = '.';
-    while (digits >= 10)
+    while (first - out >= 2)
         writePair();
-    if (digits != 0 || first == end || *first == '.')
+    if (first != out)
         writeDigit();
-    std::memcpy(out, first, 32);
-    return out + (end - first);
+    return end;
 }
 
 } // namespace

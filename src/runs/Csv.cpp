@@ -245,9 +245,10 @@ void appendCsvCell(QString& line, QStringView text, CellKind kind, const CsvForm
 namespace {
 
 #if defined(__SSE2__)
-// Whether a group of eight units holds one that the group copy cannot take: a unit
-// beyond ASCII, a quote and, outside quotes, a unit that makes the cell quoted.
-template <bool Quoted> bool stopsGroup(__m128i v, char16_t separator)
+// The units of a group of eight that the group copy cannot take, two bits for each in the
+// order of the units: a unit beyond ASCII, a quote and, outside quotes, a unit that makes
+// the cell quoted.
+template <bool Quoted> int stopsInGroup(__m128i v, char16_t separator)
 {
     const __m128i ascii
         = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
@@ -257,7 +258,13 @@ template <bool Quoted> bool stopsGroup(__m128i v, char16_t separator)
             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(separator))),
                 _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')))));
     }
-    return _mm_movemask_epi8(stop) != 0;
+    return _mm_movemask_epi8(stop);
+}
+
+// Whether the group holds such a unit.
+template <bool Quoted> bool stopsGroup(__m128i v, char16_t separator)
+{
+    return stopsInGroup<Quoted>(v, separator) != 0;
 }
 
 // Writes four to seven ASCII units as two groups of four that overlap, unless one stops
@@ -290,11 +297,14 @@ template <bool Quoted> char* writeUtf8(const char16_t* in, const char16_t* const
             const std::ptrdiff_t left = end - in;
             if (left >= 8) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-                if (stopsGroup<Quoted>(v, separator))
-                    break;
+                const int stops = stopsInGroup<Quoted>(v, separator);
+                // The group is written whole; only the units before its first stop count.
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
-                in += 8;
-                out += 8;
+                const int plain = stops == 0 ? 8 : std::countr_zero(static_cast<unsigned>(stops)) / 2;
+                in += plain;
+                out += plain;
+                if (plain < 8)
+                    break;
                 continue;
             }
             if (left < 4 || !writeFourToSeven<Quoted>(in, static_cast<std::size_t>(left), out, separator))
