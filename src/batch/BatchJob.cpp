@@ -212,7 +212,8 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
                 continue;
             const bool present = i < cellCount;
             const QStringView cell = !present ? QStringView() : ascii ? asciiCells.text(i) : cells.at(i);
-            if (error.isEmpty()) {
+            // Plain digits, as most whole numbers stand, are read from their bytes.
+            if (error.isEmpty() && !(ascii && present && runs::readPlainWhole(column, asciiCells.bytes(i), run))) {
                 if (const QString reason = column.read(cell, run); !reason.isEmpty())
                     error = columnError(column, reason);
             }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace runs {
 
@@ -148,9 +149,11 @@ template <std::int32_t Inputs::*Field> CellValue wholeOf(const Run& run)
     return { CellValue::Type::Whole, {}, run.inputs.*Field };
 }
 
+constexpr std::pair<std::int32_t, std::int32_t> changeoverModes { 0, 2 };
+
 QString readChangeoverMode(QStringView cell, Run& run)
 {
-    return readWholeInto(cell, run.inputs.changeoverMode, 0, 2);
+    return readWholeInto(cell, run.inputs.changeoverMode, changeoverModes.first, changeoverModes.second);
 }
 
 QString readOmitTimeBase(QStringView cell, Run& run)
@@ -243,7 +246,7 @@ template <QString Description::*Field> constexpr Column descriptionText(L name)
 
 template <std::int32_t Inputs::*Field> constexpr Column wholeInput(L name)
 {
-    return { name, I, N, readWhole<Field>, writeWhole<Field>, wholeOf<Field> };
+    return { name, I, N, readWhole<Field>, writeWhole<Field>, wholeOf<Field>, Field, INT32_MIN, INT32_MAX };
 }
 
 template <std::int32_t Results::*Field> constexpr Column secondsResult(L name)
@@ -289,7 +292,7 @@ constexpr Column table[] = {
     wholeInput<&Inputs::breakdownCount>(L("breakdown_count")),
     { L("cycle_s"), I, N, readCycle, writeCycle, nullptr },
     { L("changeover_mode"), I, N, readChangeoverMode, writeWhole<&Inputs::changeoverMode>,
-        wholeOf<&Inputs::changeoverMode> },
+        wholeOf<&Inputs::changeoverMode>, &Inputs::changeoverMode, changeoverModes.first, changeoverModes.second },
     { L("omit_time_base"), I, N, readOmitTimeBase, writeOmitTimeBase, omitTimeBaseOf },
 
     secondsResult<&Results::operatingSeconds>(L("operating_s")),
@@ -406,9 +409,8 @@ namespace {
 int decimalDigitCount(std::uint64_t n)
 {
     static constexpr std::uint64_t powers[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-        1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-        1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
-        10000000000000000000u };
+        1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
+        10000000000000000, 100000000000000000, 1000000000000000000, 10000000000000000000u };
     // log10(2) is about 1233 / 4096: a first guess from the bits, short by one at most.
     const int guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
     return guess + (n >= powers[guess] ? 1 : 0);

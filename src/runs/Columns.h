@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 // The one column layout of runs in files: the batch mode's input and output and the
 // journal's export and import. One table drives reading and writing; a file's columns are
@@ -52,7 +53,30 @@ struct Column {
     // The run's value, for a writer that makes the cell's text itself; nullptr for the
     // columns whose text only `write` makes.
     CellValue (*value)(const Run& run);
+    // A whole-number input's field and range, for readPlainWhole; nullptr for the others.
+    std::int32_t recalculation::Inputs::*wholeField = nullptr;
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
 };
+
+// Reads a cell of one to nine ASCII digits into a whole-number input column's field, as
+// its `read` would, and returns true; false, with the run unchanged, for any other cell or
+// column and for a number out of the column's range, which only `read` reads and explains.
+inline bool readPlainWhole(const Column& column, std::string_view cell, Run& run)
+{
+    if (!column.wholeField || cell.empty() || cell.size() > 9)
+        return false;
+    std::int32_t value = 0; // nine digits stay below 2^31
+    for (const char c : cell) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < column.minimum || value > column.maximum)
+        return false;
+    run.inputs.*column.wholeField = value;
+    return true;
+}
 
 // Every column, in the order of a full record: the description, the inputs, the results.
 std::span<const Column> columns();

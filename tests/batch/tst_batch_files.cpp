@@ -58,6 +58,7 @@ private Q_SLOTS:
     void shortestFloat_data();
     void shortestFloat();
     void shortestFloatAsToChars();
+    void plainWholeAsRead();
     void separatorOfHeader_data();
     void separatorOfHeader();
     void splitRecord_data();
@@ -298,6 +299,30 @@ void TestBatchFiles::shortestFloatAsToChars()
                 QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
                                      .arg(static_cast<double>(x), 0, 'g', 9)
                                      .arg(QLatin1StringView(got), QLatin1StringView(want))));
+        }
+    }
+}
+
+// A cell that the plain reading takes must leave the run as `read` leaves it, without an
+// error; plain digits in range are the ones it must take.
+void TestBatchFiles::plainWholeAsRead()
+{
+    const std::string cells[] = { "0", "1", "2", "3", "007", "42", "999999999", "1000000000", "2147483648", "", "-1",
+        "+1", " 1", "1 ", "1,0", "1.5", "12a", "\xd9\xa1" };
+    for (const Column& column : columns()) {
+        for (const std::string& cell : cells) {
+            Run plain = initialRun();
+            Run read = initialRun();
+            const QString reason = column.read ? column.read(QString::fromStdString(cell), read) : QStringLiteral("-");
+            if (readPlainWhole(column, cell, plain)) {
+                QVERIFY2(reason.isEmpty(), qPrintable(column.name + u' ' + QString::fromStdString(cell)));
+                QVERIFY(plain.inputs == read.inputs);
+            } else {
+                const bool plainDigits = !cell.empty() && cell.size() <= 9
+                    && std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+                QVERIFY2(!(column.wholeField && plainDigits && reason.isEmpty()),
+                    qPrintable(column.name + u' ' + QString::fromStdString(cell)));
+            }
         }
     }
 }
