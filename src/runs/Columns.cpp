@@ -422,7 +422,7 @@ int decimalDigitCount(std::uint64_t n)
 // those the nearest to magnitude x 10^d. Every product is exact in a double: the float has 24
 // significant bits, an end of its interval 25, and 10^d = 2^d x 5^d with 5^d of at most 28
 // bits for d <= 12. Returns nullptr where no d up to 12 reads back, which this range never gives.
-char* writeShortestInRange(float magnitude, char* out)
+char* writeShortestInRange(float magnitude, char point, char* out)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
     const std::uint32_t field = bits & 0x7fffffu;
@@ -490,7 +490,7 @@ char* writeShortestInRange(float magnitude, char* out)
     if (d % 2 != 0)
         writeDigit();
     if (d > 0)
-        *--first = '.';
+        *--first = point;
     while (first - out >= 2)
         writePair();
     if (first != out)
@@ -500,19 +500,22 @@ char* writeShortestInRange(float magnitude, char* out)
 
 } // namespace
 
-char* writeShortestFloat(float value, char* out)
+char* writeShortestFloat(float value, char* out, char point)
 {
     const float magnitude = std::fabs(value);
     if (magnitude >= 1e-3f && magnitude < 1e7f) {
         char* const begin = out;
         if (value < 0)
             *out++ = '-';
-        if (char* const end = writeShortestInRange(magnitude, out))
+        if (char* const end = writeShortestInRange(magnitude, point, out))
             return end;
         out = begin;
     }
     const auto [end, error] = std::to_chars(out, out + 48, value, std::chars_format::fixed);
-    return error == std::errc() ? end : out;
+    if (error != std::errc())
+        return out;
+    std::replace(out, end, '.', point);
+    return end;
 }
 
 void appendShortestFloat(float value, QChar decimalSeparator, QString& out)

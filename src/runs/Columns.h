@@ -95,8 +95,8 @@ QString cellText(const Column& column, const Run& run, NumberStyle style);
 // The shortest text that reads back to the same single-precision value, in plain decimal
 // notation with `decimalSeparator` ("nan", "inf" and "-inf" for those values).
 void appendShortestFloat(float value, QChar decimalSeparator, QString& out);
-// The same text with a decimal point, written at `out` (room for 48 characters); returns
-// its end.
-char* writeShortestFloat(float value, char* out);
+// The same text with `point` for its decimal separator, written at `out` (room for 48
+// characters); returns its end.
+char* writeShortestFloat(float value, char* out, char point = '.');
 
 } // namespace runs

@@ -399,6 +399,12 @@ void Utf8CsvLine::grow(std::size_t more)
 
 void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
 {
+    appendCellInline(text, kind);
+}
+
+// appendCell, inline where a run's many short result texts are written.
+Q_ALWAYS_INLINE void Utf8CsvLine::appendCellInline(QStringView text, CellKind kind)
+{
     const auto size = static_cast<std::size_t>(text.size());
     // Two quotes, a protecting quote and the text.
     char* const out = beginCell(3 + size * 4);
@@ -484,7 +490,7 @@ void Utf8CsvLine::appendColumn(const Column& column, const Run& run, NumberStyle
         const CellValue value = column.value(run);
         switch (value.type) {
         case CellValue::Type::Text:
-            appendCell(value.text, column.kind);
+            appendCellInline(value.text, column.kind);
             return;
         case CellValue::Type::Whole:
             appendNumber([&](char* out) { return std::to_chars(out, out + 24, value.whole).ptr; }, decimalSeparator);
@@ -493,10 +499,7 @@ void Utf8CsvLine::appendColumn(const Column& column, const Run& run, NumberStyle
             if (decimalSeparator < 0x80) {
                 appendNumber(
                     [&](char* out) {
-                        char* const end = writeShortestFloat(value.percent, out);
-                        if (decimalSeparator != u'.')
-                            std::replace(out, end, '.', static_cast<char>(decimalSeparator));
-                        return end;
+                        return writeShortestFloat(value.percent, out, static_cast<char>(decimalSeparator));
                     },
                     decimalSeparator);
                 return;

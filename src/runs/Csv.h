@@ -182,6 +182,7 @@ private:
         }
         return out;
     }
+    void appendCellInline(QStringView text, CellKind kind);
     // Writes the cell at `out`, quoted where it needs it and protected when asked; returns
     // its end.
     char* writeCell(QStringView text, bool protect, char* out) const;

@@ -299,6 +299,10 @@ void TestBatchFiles::shortestFloatAsToChars()
                 QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
                                      .arg(static_cast<double>(x), 0, 'g', 9)
                                      .arg(QLatin1StringView(got), QLatin1StringView(want))));
+            // With a decimal comma, the same text with a comma for its point.
+            std::replace(expected, to.ptr, '.', ',');
+            const char* const commaEnd = writeShortestFloat(x, written, ',');
+            QCOMPARE(std::string_view(written, static_cast<std::size_t>(commaEnd - written)), want);
         }
     }
 }
