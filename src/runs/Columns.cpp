@@ -228,11 +228,9 @@ template <QString Results::*Field> void writeResultLines(const Run& run, NumberS
     appendOneLine(run.results.*Field, out);
 }
 
-// Most such texts have one line, which stands as it is.
 template <QString Results::*Field> CellValue resultLinesOf(const Run& run)
 {
-    const QString& text = run.results.*Field;
-    return { text.contains(u'\n') ? CellValue::Type::Written : CellValue::Type::Text, text };
+    return { CellValue::Type::Lines, run.results.*Field };
 }
 
 using L = QLatin1String;

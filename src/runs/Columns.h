@@ -31,10 +31,10 @@ struct NumberStyle {
 };
 
 // A cell's value as `Column::write` writes it: a text as it stands, a whole number in
-// decimal digits, or a percentage with appendShortestFloat; or, for this run, a text that
-// only `write` makes.
+// decimal digits, a percentage with appendShortestFloat, or a text whose lines `write`
+// joins into one (most such texts have one line, which stands as it is).
 struct CellValue {
-    enum class Type { Text, Whole, Percent, Written };
+    enum class Type { Text, Whole, Percent, Lines };
     Type type;
     QStringView text;
     std::int64_t whole = 0;

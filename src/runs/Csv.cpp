@@ -126,29 +126,43 @@ void AsciiCells::split(QByteArrayView record, char separator)
 {
     bytes_ = record.data();
     const auto n = static_cast<std::size_t>(record.size());
-    text_.resize(n);
     ends_.clear();
     carriageReturn_ = false;
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: widened to UTF-16, and the separators among them found.
-    for (; n - i >= 16; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text_.data() + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text_.data() + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-        carriageReturn_ = carriageReturn_ || _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) != 0;
-        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator))));
+    // Sixteen bytes at a time: widened to UTF-16, and the separators among them found. The
+    // last group ends at the record's end and overlaps the one before; a record shorter
+    // than a group is padded.
+    text_.resize(std::max<std::size_t>(n, 16));
+    auto group = [&](const char* from, std::size_t at, unsigned fresh) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text_.data() + at), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text_.data() + at + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+        carriageReturn_ = carriageReturn_ || (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) & fresh) != 0;
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)))) & fresh;
              found != 0; found &= found - 1)
-            ends_.push_back(static_cast<qsizetype>(i) + std::countr_zero(found));
+            ends_.push_back(static_cast<qsizetype>(at) + std::countr_zero(found));
+    };
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16)
+        group(bytes_ + i, i, 0xFFFF);
+    if (i < n && n >= 16) {
+        const std::size_t at = n - 16;
+        group(bytes_ + at, at, (0xFFFFu << (i - at)) & 0xFFFF);
+    } else if (i < n) {
+        char padded[16] = {};
+        std::copy(bytes_, bytes_ + n, padded);
+        group(padded, 0, (1u << n) - 1);
     }
-#endif
-    for (; i < n; ++i) {
+#else
+    text_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const char c = bytes_[i];
         text_[i] = static_cast<char16_t>(c);
         carriageReturn_ = carriageReturn_ || c == '\r';
         if (c == separator)
             ends_.push_back(static_cast<qsizetype>(i));
     }
+#endif
     ends_.push_back(record.size());
 }
 
@@ -442,6 +456,20 @@ char* Utf8CsvLine::writeCell(QStringView text, bool protect, char* out) const
     return p;
 }
 
+bool Utf8CsvLine::appendPlainCell(QStringView text, CellKind kind)
+{
+    if (format_.quoteAll || needsProtection(text, kind, format_))
+        return false;
+    const char16_t* const begin = text.utf16();
+    char* const out = beginCell(static_cast<std::size_t>(text.size()) * 3);
+    if (char* const end = writeUtf8<false>(begin, begin + text.size(), out, format_.separator.unicode())) {
+        endCell(end);
+        return true;
+    }
+    --cells_; // the next cell takes the separator's place again
+    return false;
+}
+
 void Utf8CsvLine::appendAsciiCell(QStringView text, std::string_view ascii, CellKind kind)
 {
     // Without quotes or a line break, such a cell changes only when it is quoted or protected.
@@ -505,7 +533,9 @@ void Utf8CsvLine::appendColumn(const Column& column, const Run& run, NumberStyle
                 return;
             }
             break;
-        case CellValue::Type::Written:
+        case CellValue::Type::Lines:
+            if (appendPlainCell(value.text, column.kind))
+                return;
             break;
         }
     }

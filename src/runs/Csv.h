@@ -183,6 +183,9 @@ private:
         return out;
     }
     void appendCellInline(QStringView text, CellKind kind);
+    // Appends the cell when it needs neither quotes nor protection and returns true;
+    // otherwise appends nothing and returns false.
+    bool appendPlainCell(QStringView text, CellKind kind);
     // Writes the cell at `out`, quoted where it needs it and protected when asked; returns
     // its end.
     char* writeCell(QStringView text, bool protect, char* out) const;
