@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <span>
+#include <unistd.h>
 
 namespace batch {
 
@@ -16,6 +17,7 @@ using runs::Part;
 namespace {
 
 const QString standardInput = QStringLiteral("-");
+constexpr std::size_t outputBlock = std::size_t { 1 } << 16;
 
 QString location(const QString& name, std::int64_t line)
 {
@@ -171,6 +173,16 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
     }
 
     runs::Utf8CsvLine out(format);
+    // The lines go to the stream a block at a time: when the block is full and before the
+    // file is read again, so that no line waits here while the program waits for input. A
+    // terminal still gets each line as it is made.
+    const bool lineByLine = isatty(fileno(out_)) != 0;
+    auto writeOut = [&] {
+        if (out.size() > 0)
+            std::fwrite(out.data(), 1, out.size(), out_);
+        out.clear();
+    };
+    lines.setBeforeRead(writeOut);
     const runs::NumberStyle style = format.numberStyle();
     const char separator = static_cast<char>(format.separator.unicode()); // ";" or ","
     runs::AsciiCells asciiCells;
@@ -201,7 +213,7 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
         }
         if (error.isEmpty() && cellCount != static_cast<qsizetype>(fileColumns.size()))
             error = QStringLiteral("%1 fields where the header has %2").arg(cellCount).arg(fileColumns.size());
-        out.clear();
+        out.startRecord();
         const bool echoed = ascii && recordEchoes && cellCount == static_cast<qsizetype>(fileColumns.size())
             && cellCount > 0 && !asciiCells.anyCarriageReturn();
         if (echoed)
@@ -236,9 +248,12 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
                 out.appendColumn(column, run, style);
         }
         out.append('\n');
-        std::fwrite(out.data(), 1, out.size(), out_);
         anyOutput_ = true;
+        if (lineByLine || out.size() >= outputBlock)
+            writeOut();
     }
+    writeOut();
+    lines.setBeforeRead({});
     return endOfFile(lines, name) && allComputed;
 }
 

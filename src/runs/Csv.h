@@ -145,12 +145,14 @@ class Utf8CsvLine {
 public:
     explicit Utf8CsvLine(const CsvFormat& format);
 
-    // Starts a new record.
+    // Drops every record.
     void clear()
     {
         size_ = 0;
         cells_ = 0;
     }
+    // Starts a new record after those before it.
+    void startRecord() { cells_ = 0; }
     // Appends the cell, after a separator unless it is the record's first.
     void appendCell(QStringView text, CellKind kind);
     // Appends a cell of `ascii`, ASCII characters other than '"' whose text is `text`, as

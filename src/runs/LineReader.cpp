@@ -12,6 +12,8 @@ LineReader::LineReader(std::FILE* file, qsizetype maxLine)
 
 bool LineReader::fill()
 {
+    if (beforeRead_)
+        beforeRead_();
     begin_ = 0;
     end_ = std::fread(buffer_, 1, bufferSize, file_);
     return end_ > 0;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 namespace runs {
 
@@ -21,6 +22,8 @@ public:
     bool lastLineCut() const { return cut_; }
     bool hadByteOrderMark() const { return byteOrderMark_; }
     bool readFailed() const { return std::ferror(file_) != 0; }
+    // Called each time before the file is read, which may wait for more input.
+    void setBeforeRead(std::function<void()> beforeRead) { beforeRead_ = std::move(beforeRead); }
 
     static constexpr qsizetype defaultMaxLine = qsizetype { 1 } << 20;
 
@@ -29,6 +32,7 @@ private:
 
     std::FILE* file_;
     qsizetype maxLine_;
+    std::function<void()> beforeRead_;
     static constexpr std::size_t bufferSize = 1 << 16;
     char buffer_[bufferSize];
     std::size_t begin_ = 0;

@@ -37,6 +37,27 @@ File fileOf(const QByteArray& bytes)
     return f;
 }
 
+// What was written to `f`, read from its start.
+QByteArray wholeFile(std::FILE* f)
+{
+    QByteArray bytes(static_cast<qsizetype>(std::ftell(f)), '\0');
+    std::rewind(f);
+    bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), f)));
+    return bytes;
+}
+
+// What a batch job writes for the CSV file `input`.
+QByteArray batchOutput(const QByteArray& input)
+{
+    const File in = fileOf(input);
+    const File out(std::tmpfile());
+    const File err(std::tmpfile());
+    batch::BatchJob job(batch::Format::Csv, out.get(), err.get());
+    job.run(in.get(), QStringLiteral("runs.csv"));
+    job.finish();
+    return wholeFile(out.get());
+}
+
 QString readError(const char* name, const QString& cell)
 {
     Run run = initialRun();
@@ -74,6 +95,7 @@ private Q_SLOTS:
     void jsonObject_data();
     void jsonObject();
     void jobKeepsLines();
+    void jobWritesEveryLineInOrder();
 };
 
 void TestBatchFiles::layout()
@@ -696,13 +718,7 @@ void TestBatchFiles::jobKeepsLines()
     QVERIFY(!job.run(in.get(), QStringLiteral("runs.csv")));
     QVERIFY(job.finish());
     QVERIFY(!job.allComputed());
-    auto text = [](std::FILE* f) {
-        QByteArray bytes(static_cast<qsizetype>(std::ftell(f)), '\0');
-        std::rewind(f);
-        bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), f)));
-        return bytes;
-    };
-    const QByteArray output = text(out.get());
+    const QByteArray output = wholeFile(out.get());
     QVERIFY(output.startsWith("\xEF\xBB\xBFnote;quantity;operating_s;"));
     const QStringList lines = QString::fromUtf8(output).split(u'\n');
     QCOMPARE(lines.size(), 7);
@@ -711,9 +727,32 @@ void TestBatchFiles::jobKeepsLines()
     QVERIFY(lines.at(3).endsWith(QStringLiteral(";\"quantity: empty, not a whole number: \"\"\"\"\"")));
     // A carriage return inside a cell of a plain record is quoted on its way out.
     QVERIFY(lines.at(5).startsWith(QStringLiteral("\"a\rb\";1;")));
-    QCOMPARE(QString::fromUtf8(text(err.get())),
+    QCOMPARE(QString::fromUtf8(wholeFile(err.get())),
         QStringLiteral("oee: runs.csv:4: quantity: empty, not a whole number: \"\"\n"
                        "oee: runs.csv:5: quantity: not a whole number: \"1e3\"\n"));
+}
+
+// A file whose records and results span many of the reader's and the writer's blocks: every
+// record gives its line, in order, as it does alone.
+void TestBatchFiles::jobWritesEveryLineInOrder()
+{
+    const QByteArray header = "ordered_min;rejects;quantity\n";
+    QByteArray input = header;
+    QList<QByteArray> records;
+    for (int i = 0; i < 12000; ++i) {
+        records << "480;" + QByteArray::number(i % 97) + ';' + QByteArray::number(1000 + i);
+        input += records.last() + '\n';
+    }
+    QVERIFY(input.size() > 2 * 65536);
+    const QList<QByteArray> lines = batchOutput(input).split('\n');
+    QCOMPARE(lines.size(), records.size() + 2);
+    QVERIFY(lines.last().isEmpty());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!lines.at(i + 1).startsWith(records.at(i) + ';'))
+            QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i + 2).arg(QString::fromUtf8(lines.at(i + 1)))));
+    }
+    for (qsizetype i = 0; i < records.size(); i += 499)
+        QCOMPARE(lines.at(i + 1) + '\n', batchOutput(header + records.at(i) + '\n').mid(lines.at(0).size() + 1));
 }
 
 QTEST_GUILESS_MAIN(TestBatchFiles)
