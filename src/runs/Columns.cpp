@@ -403,7 +403,7 @@ QString cellText(const Column& column, const Run& run, NumberStyle style)
 
 namespace {
 
-// The number of decimal digits of `n`, 1 for 0.
+// The number of decimal digits of `n` (none for 0).
 int decimalDigitCount(std::uint64_t n)
 {
     static constexpr std::uint64_t powers[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
