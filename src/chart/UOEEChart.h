@@ -46,6 +46,8 @@ public:
     // for a screen reader.
     QString Description() const;
 
+    bool operator==(const TOEEChart&) const = default;
+
 private:
     // The rows of the cascade, top to bottom, each with a value tag.
     enum class Row { Ordered, Operating, Availability, Utilisation, Quality };

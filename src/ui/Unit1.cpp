@@ -11,6 +11,7 @@
 #include "platform/gui/SpinEdit.h"
 #include "platform/gui/XiButton.h"
 #include "ui/AppInfo.h"
+#include "ui/FirstFrame.h"
 #include "ui/Fonts.h"
 #include "ui/Glyphs.h"
 #include "ui/Guarded.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* parent)
     setPalette(p);
     setFont(arial(12));
     resize(unit1layout::clientSize);
+    startFirstFramePictures();
 
     buildControls();
     buildReport();
@@ -100,7 +102,7 @@ void TForm1::buildControls()
 
     Image1 = new TImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(14, 333, 943, 316);
+    Image1->setGeometry(unit1layout::chartRect);
 
     buildInputs();
     buildClassification();
@@ -231,12 +233,10 @@ void TForm1::buildResults()
     // The labels and the dial over the chart are created after it and so drawn above it.
     AdvSmoothGauge1 = new TAdvSmoothGauge(this);
     AdvSmoothGauge1->setObjectName(QStringLiteral("AdvSmoothGauge1"));
-    AdvSmoothGauge1->setGeometry(778, 422, 179, 179);
-    AdvSmoothGauge1->setRange(0, 100);
-    AdvSmoothGauge1->setDialText(QStringLiteral("OEE"));
-    AdvSmoothGauge1->setValueFormat(QStringLiteral("000.00"));
-    AdvSmoothGauge1->setThreshold(25, 100);
-    AdvSmoothGauge1->setValue(0);
+    AdvSmoothGauge1->setGeometry(unit1layout::dialRect);
+    AdvSmoothGauge1->setFace(firstframe::oeeDial());
+    if (firstFrame_)
+        AdvSmoothGauge1->prepareFirstPaint(firstFrame_->dial());
     AdvSmoothGauge1->setFocusPolicy(Qt::TabFocus);
 
     HTMLabel4 = makeHtmlLabel(this, "HTMLabel4", { 28, 484 }, 15, 2);

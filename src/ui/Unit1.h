@@ -14,6 +14,9 @@ class QMenu;
 class ReportActions;
 class TOEEChart;
 
+namespace firstframe {
+class Pictures;
+}
 namespace journal {
 struct StoredRun;
 }
@@ -90,6 +93,8 @@ public:
 
     // Turns the input fields into every displayed result.
     void Przelicz();
+    // What a recalculation reads from the fields now.
+    recalculation::Inputs inputs() const;
     // Shows the field's minutes as a duration in its hint.
     void SpinHint(platform::TSpinEdit* s);
 
@@ -157,10 +162,12 @@ private:
     QString fieldName(const char* field) const;
     void buildReport();
     void drawChart(TOEEChart chart);
+    void startFirstFramePictures();
     void buildJournalEntries();
 
     bool first = false;
     std::optional<recalculation::Inputs> lastRun_;
     std::unique_ptr<ReportActions> report_;
     std::unique_ptr<journalui::JournalSession> journal_;
+    std::unique_ptr<firstframe::Pictures> firstFrame_;
 };

@@ -36,6 +36,10 @@ inline constexpr SpinRow spinRows[] = {
     { "SpinEdit11", { 872, 75, 77, 24 }, 2, 1, 0xFFC1C1, 25 },
 };
 
+// The chart's picture, and the OEE dial lying over it.
+constexpr QRect chartRect { 14, 333, 943, 316 };
+constexpr QRect dialRect { 778, 422, 179, 179 };
+
 // The changeover classification's item and the cycle time the window starts with, and the
 // decimals the cycle time field keeps.
 constexpr std::int32_t changeoverModeInitial = 2;

@@ -7,10 +7,12 @@
 #include "platform/gui/PictureControl.h"
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
+#include "ui/FirstFrame.h"
 #include "ui/LabelFit.h"
 #include "ui/Recalculation.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
+#include "ui/Unit1Layout.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,22 +34,7 @@ void TForm1::Przelicz()
     for (platform::TSpinEdit* s : { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit5, SpinEdit6, SpinEdit7, SpinEdit9 })
         SpinHint(s);
 
-    Inputs in;
-    in.orderedMinutes = SpinEdit1->value();
-    in.plannedMinutes = SpinEdit2->value();
-    in.changeoverMinutes = SpinEdit3->value();
-    in.unplannedMinutes = SpinEdit5->value();
-    in.breakdownMinutes = SpinEdit6->value();
-    in.workingMinutes = SpinEdit7->value();
-    in.normativeMinutes = SpinEdit9->value();
-    in.rejects = SpinEdit8->value();
-    in.quantity = SpinEdit4->value();
-    in.breakdownCount = SpinEdit11->value();
-    in.changeoverMode = HTMLComboBox1->itemIndex();
-    in.omitTimeBase = CheckBox1->isChecked();
-    in.cycleSeconds = AdvSpinEdit1->value();
-    in.cycleText = AdvSpinEdit1->text();
-    in.piecesPerCycle = SpinEdit10->value();
+    const Inputs in = inputs();
     const Times t = in.times();
 
     Label12->setText(consistencyLine(t));
@@ -66,17 +53,53 @@ void TForm1::Przelicz()
     lastRun_ = in;
 }
 
+Inputs TForm1::inputs() const
+{
+    Inputs in;
+    in.orderedMinutes = SpinEdit1->value();
+    in.plannedMinutes = SpinEdit2->value();
+    in.changeoverMinutes = SpinEdit3->value();
+    in.unplannedMinutes = SpinEdit5->value();
+    in.breakdownMinutes = SpinEdit6->value();
+    in.workingMinutes = SpinEdit7->value();
+    in.normativeMinutes = SpinEdit9->value();
+    in.rejects = SpinEdit8->value();
+    in.quantity = SpinEdit4->value();
+    in.breakdownCount = SpinEdit11->value();
+    in.changeoverMode = HTMLComboBox1->itemIndex();
+    in.omitTimeBase = CheckBox1->isChecked();
+    in.cycleSeconds = AdvSpinEdit1->value();
+    in.cycleText = AdvSpinEdit1->text();
+    in.piecesPerCycle = SpinEdit10->value();
+    return in;
+}
+
 void TForm1::drawChart(TOEEChart chart)
 {
     const QString description = chart.Description();
-    // The pen and brush the chart leaves behind are the picture's initial black pen and
-    // white brush, so this clears the picture to white with a line along x = 1 and y = 1.
-    Image1->Draw([chart = std::move(chart)](platform::TCanvas& canvas) {
-        canvas.Rectangle(1, 1, 1300, 1300);
-        chart.DrawOEE(canvas, 20, 10);
-    });
+    auto ready = firstFrame_ ? firstFrame_->pictureOf(chart) : std::nullopt;
+    auto drawing = firstframe::chartDrawing(std::move(chart));
+    if (ready)
+        Image1->DrawReady(std::move(*ready), std::move(drawing));
+    else
+        Image1->Draw(std::move(drawing));
     if (description != Image1->accessibleDescription())
         Image1->setAccessibleDescription(description);
+}
+
+void TForm1::startFirstFramePictures()
+{
+    // Only a window at one device pixel per logical pixel paints the dial over the chart's
+    // picture as it is; elsewhere the dial draws itself. The dial takes the window's font
+    // and resolution, as its layers' texts do.
+    std::optional<firstframe::Pictures::Dial> dial;
+    if (devicePixelRatioF() == 1.0) {
+        const QRect area = unit1layout::dialRect;
+        dial = firstframe::Pictures::Dial { area, area.topLeft() - unit1layout::chartRect.topLeft(),
+            { QRect(QPoint(0, 0), area.size()), font(), logicalDpiX(), logicalDpiY() }, firstframe::oeeDial() };
+    }
+    firstFrame_ = std::make_unique<firstframe::Pictures>(
+        firstframe::startupChart(), unit1layout::chartRect.size(), std::move(dial));
 }
 
 void TForm1::SpinHint(platform::TSpinEdit* s)

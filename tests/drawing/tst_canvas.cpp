@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <functional>
+#include <future>
 #include <set>
 
 using namespace platform;
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void picturesThatAreNotPicturesFailToLoad();
     void pictureControlCreatesAWhitePictureOfItsSize();
     void pictureControlDrawsAgainWhenScaled();
+    void pictureControlTakesAPictureDrawnElsewhere_data();
+    void pictureControlTakesAPictureDrawnElsewhere();
     void painterCanvasCoversTheSamePixels_data();
     void painterCanvasCoversTheSamePixels();
     void painterTextKeepsToItsCell_data();
@@ -684,6 +687,66 @@ void TestCanvas::pictureControlDrawsAgainWhenScaled()
     control.Canvas().SetPixels(0, 0, clBlack);
     QVERIFY(!control.KeepsDrawing());
     QCOMPARE(QColor(shown(2).pixel(10, 10)), QColor(Qt::red));
+}
+
+enum class Elsewhere { Drawn, Nothing, OtherSize, AfterAPicture };
+Q_DECLARE_METATYPE(Elsewhere)
+
+void TestCanvas::pictureControlTakesAPictureDrawnElsewhere_data()
+{
+    QTest::addColumn<Elsewhere>("elsewhere");
+    QTest::newRow("picture of the control's size") << Elsewhere::Drawn;
+    QTest::newRow("no picture came") << Elsewhere::Nothing;
+    QTest::newRow("picture of another size") << Elsewhere::OtherSize;
+    QTest::newRow("control has a picture already") << Elsewhere::AfterAPicture;
+}
+
+// A picture drawn on another thread is what the control shows and hands out, canvas and
+// all, as if Draw had drawn it there; without a fitting one, the control draws itself.
+void TestCanvas::pictureControlTakesAPictureDrawnElsewhere()
+{
+    QFETCH(Elsewhere, elsewhere);
+    const TImage::Drawing drawing = [](TCanvas& c) {
+        c.Brush.Color = clRed;
+        c.FillRect(Rect(2, 2, 12, 6));
+        c.Font.Size = 8;
+        c.TextOut(3, 2, QStringLiteral("Ab"));
+        c.Brush.Color = clBlue;
+        c.MoveTo(1, 9);
+    };
+    const QSize size(40, 16);
+    // Drawn elsewhere, the picture is marked so that it shows where it is taken.
+    std::future<std::unique_ptr<TBitmap>> picture = std::async(std::launch::async, [&] {
+        if (elsewhere == Elsewhere::Nothing)
+            return std::unique_ptr<TBitmap>();
+        auto drawn = std::make_unique<TBitmap>();
+        drawn->SetSize(size.width() + (elsewhere == Elsewhere::OtherSize), size.height());
+        drawing(drawn->Canvas());
+        drawn->Canvas().SetPixels(0, 0, clLime);
+        return drawn;
+    });
+    TImage expected;
+    expected.resize(size);
+    TImage control;
+    control.resize(size);
+    if (elsewhere == Elsewhere::AfterAPicture) {
+        expected.Draw(drawing);
+        control.Draw(drawing);
+    }
+    expected.Draw(drawing);
+    control.DrawReady(std::move(picture), drawing);
+    QVERIFY(control.KeepsDrawing());
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+
+    QImage want = expected.Picture()->image();
+    if (elsewhere == Elsewhere::Drawn)
+        want.setPixel(0, 0, QColor(Qt::green).rgb());
+    QCOMPARE(control.Picture()->image(), want);
+    QCOMPARE(control.grab().toImage().convertToFormat(want.format()), want);
+    // The canvas goes on from where the drawing left it.
+    QCOMPARE(control.Canvas().Brush.Color, clBlue);
+    QCOMPARE(control.Canvas().PenPos(), TPoint(1, 9));
 }
 
 void TestCanvas::painterCanvasCoversTheSamePixels_data()

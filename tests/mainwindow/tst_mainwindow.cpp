@@ -15,6 +15,7 @@
 #include "platform/gui/SmoothGauge.h"
 #include "platform/gui/SpinEdit.h"
 #include "platform/gui/XiButton.h"
+#include "ui/FirstFrame.h"
 #include "ui/LabelFit.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,7 @@ private Q_SLOTS:
 
     void firstActivationShowsDefaults();
     void firstPaintShowsResults();
+    void firstFrameDrawnAheadIsTheFirstRecalculations();
     void labelFitsItsText_data();
     void labelFitsItsText();
     void reactivationDoesNotRecalculate();
@@ -358,6 +361,33 @@ void TestMainWindow::firstPaintShowsResults()
     QTRY_COMPARE(paints.painted(), 5);
     QVERIFY(paints.resultsAtEveryFirstPaint());
     QCOMPARE(fresh.Label12->text(), defaultsLine);
+}
+
+// The chart and the dial a second thread draws while the window is built are the ones
+// the first recalculation shows: the window starts with the inputs and dial they are drawn
+// from, and the picture shown is the chart of those inputs, to the pixel.
+void TestMainWindow::firstFrameDrawnAheadIsTheFirstRecalculations()
+{
+    TForm1 fresh;
+    recalculation::Inputs read = fresh.inputs();
+    read.cycleText.clear();
+    QVERIFY(read == firstframe::startupInputs());
+    const platform::TGaugeFace dial = fresh.AdvSmoothGauge1->face(), drawn = firstframe::oeeDial();
+    QCOMPARE(std::tuple(dial.minimum, dial.maximum, dial.value, dial.dialText, dial.valueFormat.text(),
+                 dial.thresholdCenter, dial.thresholdEnd, dial.zoneLow, dial.zoneHigh),
+        std::tuple(drawn.minimum, drawn.maximum, drawn.value, drawn.dialText, drawn.valueFormat.text(),
+            drawn.thresholdCenter, drawn.thresholdEnd, drawn.zoneLow, drawn.zoneHigh));
+
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    TEfektOEE oee;
+    recalculation::calculate(oee, fresh.inputs());
+    const TOEEChart shown = recalculation::chartOf(oee, fresh.inputs().times().ordered, false);
+    QVERIFY(shown == firstframe::startupChart());
+    platform::TBitmap direct;
+    direct.SetSize(fresh.Image1->width(), fresh.Image1->height());
+    firstframe::chartDrawing(shown)(direct.Canvas());
+    QCOMPARE(fresh.Image1->Picture()->image(), direct.image());
 }
 
 void TestMainWindow::labelFitsItsText_data()

@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QHelpEvent>
@@ -33,6 +34,8 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
+#include <optional>
 #include <stdexcept>
 
 using namespace platform;
@@ -665,6 +668,60 @@ void TestWidgets::gaugeRepaintEqualsAFreshDial()
         paintGauge(p, gauge->rect(), gauge->face());
     }
     const QRect dial = gauge->geometry();
+    QCOMPARE(screen.copy(dial).convertToFormat(QImage::Format_ARGB32),
+        fresh.copy(dial).convertToFormat(QImage::Format_ARGB32));
+}
+
+enum class Prepared { Layers, MarkedLayers, OverOtherPixels, ForAnotherFont };
+Q_DECLARE_METATYPE(Prepared)
+
+void TestWidgets::gaugeFirstPaintTakesLayersDrawnElsewhere_data()
+{
+    QTest::addColumn<Prepared>("prepared");
+    QTest::newRow("layers over the pixels beneath") << Prepared::Layers;
+    QTest::newRow("marked layers, to see them taken") << Prepared::MarkedLayers;
+    QTest::newRow("layers over other pixels") << Prepared::OverOtherPixels;
+    QTest::newRow("layers for another font") << Prepared::ForAnotherFont;
+}
+
+// Layers drawn on another thread for the dial's first paint make the same pixels as
+// paintGauge; layers that do not hold for what is painted then are not used.
+void TestWidgets::gaugeFirstPaintTakesLayersDrawnElsewhere()
+{
+    QFETCH(Prepared, prepared);
+    auto* gauge = new TAdvSmoothGauge(host_.get());
+    gauge->setGeometry(37, 21, 179, 179);
+    gauge->setDialText(u"OEE"_qs);
+    gauge->setValueFormat(u"000.00"_qs);
+    gauge->setValue(53.03);
+    const QImage* store = dynamic_cast<QImage*>(host_->backingStore()->paintDevice());
+    QVERIFY(store);
+    QImage under(gauge->size(), store->format());
+    under.fill(prepared == Prepared::OverOtherPixels ? QColor(Qt::yellow) : host_->palette().color(QPalette::Window));
+    GaugeLayerContext context = GaugeLayerContext::of(*gauge);
+    if (prepared == Prepared::ForAnotherFont)
+        context.font.setItalic(true);
+    gauge->prepareFirstPaint(std::async(std::launch::async, [&, face = gauge->face(), area = gauge->geometry()] {
+        GaugeLayers layers
+            = GaugeLayers::draw(under, area, QTransform::fromTranslate(area.x(), area.y()), context, face);
+        if (prepared == Prepared::MarkedLayers)
+            layers.drawn.setPixelColor(0, 0, Qt::magenta);
+        return std::optional(std::move(layers));
+    }));
+    gauge->show();
+    gauge->repaint(); // the first paint
+
+    const QImage screen = host_->screen()->grabWindow(host_->winId()).toImage();
+    QImage fresh(screen.size(), screen.format());
+    fresh.fill(host_->palette().color(QPalette::Window));
+    {
+        QPainter p(&fresh);
+        p.translate(gauge->pos());
+        paintGauge(p, gauge->rect(), gauge->face());
+    }
+    const QRect dial = gauge->geometry();
+    if (prepared == Prepared::MarkedLayers)
+        fresh.setPixelColor(dial.topLeft(), Qt::magenta);
     QCOMPARE(screen.copy(dial).convertToFormat(QImage::Format_ARGB32),
         fresh.copy(dial).convertToFormat(QImage::Format_ARGB32));
 }

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void gaugeBandShowsTheZones();
     void gaugeRepaintEqualsAFreshDial_data();
     void gaugeRepaintEqualsAFreshDial();
+    void gaugeFirstPaintTakesLayersDrawnElsewhere_data();
+    void gaugeFirstPaintTakesLayersDrawnElsewhere();
 
     void statusBarPanelsAndLinks();
 

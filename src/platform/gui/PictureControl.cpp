@@ -18,18 +18,31 @@ TImage::~TImage() = default;
 
 TCanvas& TImage::Canvas()
 {
+    settle();
     if (!picture_) {
         auto picture = std::make_unique<TBitmap>();
         picture->SetSize(width(), height());
-        picture->Canvas().SetOnChange([this] {
-            if (!inDraw_)
-                drawing_ = nullptr;
-            update();
-        });
-        picture_ = std::move(picture);
-        update();
+        attach(std::move(picture));
     }
     return picture_->Canvas();
+}
+
+const TBitmap* TImage::Picture() const
+{
+    // The awaited picture already is the control's picture as far as a caller can tell.
+    const_cast<TImage*>(this)->settle();
+    return picture_.get();
+}
+
+void TImage::attach(std::unique_ptr<TBitmap> picture)
+{
+    picture->Canvas().SetOnChange([this] {
+        if (!inDraw_)
+            drawing_ = nullptr;
+        update();
+    });
+    picture_ = std::move(picture);
+    update();
 }
 
 void TImage::Draw(Drawing drawing)
@@ -44,8 +57,34 @@ void TImage::Draw(Drawing drawing)
     drawing_ = std::move(drawing);
 }
 
+void TImage::DrawReady(std::future<std::unique_ptr<TBitmap>> picture, Drawing drawing)
+{
+    settle();
+    if (picture_ || !picture.valid()) {
+        Draw(std::move(drawing));
+        return;
+    }
+    ready_ = std::move(picture);
+    drawing_ = std::move(drawing);
+    update();
+}
+
+void TImage::settle()
+{
+    if (!ready_.valid())
+        return;
+    std::unique_ptr<TBitmap> picture = ready_.get();
+    if (picture && picture->Width() == width() && picture->Height() == height()) {
+        attach(std::move(picture));
+        return;
+    }
+    Drawing drawing = std::move(drawing_);
+    Draw(std::move(drawing));
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
+    settle();
     if (!picture_)
         return;
     QPainter painter(this);

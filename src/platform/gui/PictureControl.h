@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace platform {
@@ -33,11 +34,16 @@ public:
 
     TCanvas& Canvas();
     // Null until the canvas has been asked for.
-    const TBitmap* Picture() const { return picture_.get(); }
+    const TBitmap* Picture() const;
 
     // Draws on the picture's canvas with drawing, and keeps it for scaled screens. Drawing
     // on the canvas in any other way drops it, and the picture's pixels are shown again.
     void Draw(Drawing drawing);
+    // As Draw on a control that has no picture yet, with the picture drawn elsewhere (on
+    // another thread) by the same drawing on a new bitmap of the control's size: the control
+    // takes it when it first needs its picture. When what comes is no such picture (nullptr,
+    // another size) or the control already has a picture, it draws with drawing itself.
+    void DrawReady(std::future<std::unique_ptr<TBitmap>> picture, Drawing drawing);
     // Whether the control shows a kept drawing rather than the picture's pixels when its
     // painter scales.
     bool KeepsDrawing() const { return static_cast<bool>(drawing_); }
@@ -46,7 +52,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Takes the picture drawn elsewhere, or draws it, when one is awaited.
+    void settle();
+    void attach(std::unique_ptr<TBitmap> picture);
+
     std::unique_ptr<TBitmap> picture_;
+    std::future<std::unique_ptr<TBitmap>> ready_;
     Drawing drawing_;
     bool inDraw_ = false;
 };

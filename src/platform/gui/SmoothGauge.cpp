@@ -107,18 +107,39 @@ QString TAdvSmoothGauge::valueText() const
     return face().valueText();
 }
 
+void TGaugeFace::setThreshold(double center, double end)
+{
+    thresholdCenter = std::clamp(center, 0.0, 100.0);
+    thresholdEnd = end;
+}
+
+void TGaugeFace::setZones(double low, double high)
+{
+    zoneLow = std::min(low, high);
+    zoneHigh = std::max(low, high);
+}
+
 void TAdvSmoothGauge::setThreshold(double center, double end)
 {
-    face_.thresholdCenter = std::clamp(center, 0.0, 100.0);
-    face_.thresholdEnd = end;
+    face_.setThreshold(center, end);
     update();
 }
 
 void TAdvSmoothGauge::setZones(double low, double high)
 {
-    face_.zoneLow = std::min(low, high);
-    face_.zoneHigh = std::max(low, high);
+    face_.setZones(low, high);
     update();
+}
+
+void TAdvSmoothGauge::setFace(const TGaugeFace& face)
+{
+    const bool newValue = face.value != face_.value;
+    face_ = face;
+    face_.setThreshold(face.thresholdCenter, face.thresholdEnd);
+    face_.setZones(face.zoneLow, face.zoneHigh);
+    update();
+    if (newValue)
+        accessibility::announceValue(this);
 }
 
 double TAdvSmoothGauge::angleFor(double value, double minimum, double maximum)
@@ -305,8 +326,49 @@ bool samePixels(const QImage& a, QPoint from, const QImage& b)
 
 } // namespace
 
+GaugeLayerContext GaugeLayerContext::of(const QWidget& widget)
+{
+    return { widget.rect(), widget.font(), widget.logicalDpiX(), widget.logicalDpiY() };
+}
+
+GaugeLayers GaugeLayers::draw(QImage under, const QRect& deviceArea, const QTransform& transform,
+    const GaugeLayerContext& context, const TGaugeFace& face)
+{
+    // The layers are drawn on a canvas of the dial's own size, moved by whole pixels from
+    // the widget painter's device coordinates: the same pixels (compared at thousands of
+    // positions and three sizes), where a canvas reaching from the device's origin would
+    // make the first paint hold megabytes it never draws on.
+    QImage canvas(deviceArea.size(), under.format());
+    // The texts' fonts are completed as a painter on the widget completes them: from the
+    // widget's font, at its resolution.
+    canvas.setDotsPerMeterX(qRound(context.dpiX / 0.0254));
+    canvas.setDotsPerMeterY(qRound(context.dpiY / 0.0254));
+    // The widget's painter is bounded by the widget's rectangle, and the rasterizer cuts
+    // lines at the bounds a little differently from where nothing bounds them.
+    canvas.paintEngine()->setSystemClip(QRegion(canvas.rect()));
+    {
+        QPainter layers(&canvas);
+        layers.setCompositionMode(QPainter::CompositionMode_Source);
+        layers.drawImage(0, 0, under);
+        layers.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        layers.setTransform(transform * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
+        setUpDial(layers, context.rect);
+        paintDialFace(layers, face, &context.font);
+    }
+    return { std::move(under), std::move(canvas), deviceArea, transform, context, face };
+}
+
+void GaugeFaceCache::prepare(std::future<std::optional<GaugeLayers>> layers)
+{
+    prepared_ = std::move(layers);
+}
+
 void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace& face)
 {
+    if (prepared_.valid()) {
+        if (std::optional<GaugeLayers> prepared = prepared_.get())
+            layers_ = std::move(prepared);
+    }
     const QRect area = widget.rect();
     const QPaintEngine* engine = p.paintEngine();
     const QImage* target = rasterTarget(engine);
@@ -322,17 +384,21 @@ void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace&
         return;
     }
     // The layers are kept from the second paint on: a dial painted once (the window's
-    // first frame) needs no copies of its pixels until something makes it paint again.
-    if (!paintedOnce_) {
-        paintedOnce_ = true;
-        paintGauge(p, area, face);
-        return;
-    }
-    if (!holds(*target, deviceArea, transform, face))
+    // first frame) needs no copies of its pixels until something makes it paint again,
+    // unless they were prepared for it.
+    const bool first = !paintedOnce_;
+    paintedOnce_ = true;
+    if (!holds(*target, widget, deviceArea, transform, face)) {
+        if (first) {
+            layers_.reset();
+            paintGauge(p, area, face);
+            return;
+        }
         redraw(*target, widget, deviceArea, transform, face);
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(area.topLeft(), drawn_);
+    p.drawImage(area.topLeft(), layers_->drawn);
     p.restore();
     p.save();
     setUpDial(p, area);
@@ -343,41 +409,16 @@ void GaugeFaceCache::paint(QPainter& p, const QWidget& widget, const TGaugeFace&
 void GaugeFaceCache::redraw(const QImage& target, const QWidget& widget, const QRect& deviceArea,
     const QTransform& transform, const TGaugeFace& face)
 {
-    under_ = target.copy(deviceArea);
-    // The layers are drawn on a canvas of the dial's own size, moved by whole pixels from
-    // the widget painter's device coordinates: the same pixels (compared at thousands of
-    // positions and three sizes), where a canvas reaching from the device's origin would
-    // make the first paint hold megabytes it never draws on.
-    QImage canvas(deviceArea.size(), target.format());
-    // The texts' fonts are completed as a painter on the widget completes them: from the
-    // widget's font, at its resolution.
-    canvas.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
-    canvas.setDotsPerMeterY(qRound(widget.logicalDpiY() / 0.0254));
-    const QFont widgetFont = widget.font();
-    // The widget's painter is bounded by the widget's rectangle, and the rasterizer cuts
-    // lines at the bounds a little differently from where nothing bounds them.
-    canvas.paintEngine()->setSystemClip(QRegion(canvas.rect()));
-    {
-        QPainter layers(&canvas);
-        layers.setCompositionMode(QPainter::CompositionMode_Source);
-        layers.drawImage(0, 0, under_);
-        layers.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        layers.setTransform(transform * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
-        setUpDial(layers, widget.rect());
-        paintDialFace(layers, face, &widgetFont);
-    }
-    drawn_ = std::move(canvas);
-    deviceArea_ = deviceArea;
-    transform_ = transform;
-    face_ = face;
+    layers_ = GaugeLayers::draw(target.copy(deviceArea), deviceArea, transform, GaugeLayerContext::of(widget), face);
 }
 
-bool GaugeFaceCache::holds(
-    const QImage& target, const QRect& deviceArea, const QTransform& transform, const TGaugeFace& face) const
+bool GaugeFaceCache::holds(const QImage& target, const QWidget& widget, const QRect& deviceArea,
+    const QTransform& transform, const TGaugeFace& face) const
 {
-    return !drawn_.isNull() && deviceArea == deviceArea_ && transform == transform_
-        && target.format() == under_.format() && sameFaceLayers(face, face_)
-        && samePixels(target, deviceArea.topLeft(), under_);
+    return layers_ && deviceArea == layers_->deviceArea && transform == layers_->transform
+        && target.format() == layers_->under.format() && sameFaceLayers(face, layers_->face)
+        && layers_->context == GaugeLayerContext::of(widget)
+        && samePixels(target, deviceArea.topLeft(), layers_->under);
 }
 
 } // namespace platform
