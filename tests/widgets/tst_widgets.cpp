@@ -37,6 +37,7 @@
 #include <future>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 using namespace platform;
 
@@ -623,6 +624,27 @@ void TestWidgets::gaugeBandShowsTheZones()
     QVERIFY(!isGreenish(bandPixel(image, 95)));
 }
 
+namespace {
+
+// The dial as host's screen shows it, and as paintGauge draws it afresh on host's background
+// at the same place.
+std::pair<QImage, QImage> shownAndFreshDial(QWidget& host, const TAdvSmoothGauge& gauge)
+{
+    const QImage screen = host.screen()->grabWindow(host.winId()).toImage();
+    QImage fresh(screen.size(), screen.format());
+    fresh.fill(host.palette().color(QPalette::Window));
+    {
+        QPainter p(&fresh);
+        p.translate(gauge.pos());
+        paintGauge(p, gauge.rect(), gauge.face());
+    }
+    const QRect dial = gauge.geometry();
+    return { screen.copy(dial).convertToFormat(QImage::Format_ARGB32),
+        fresh.copy(dial).convertToFormat(QImage::Format_ARGB32) };
+}
+
+} // namespace
+
 using GaugeChange = std::function<void(QWidget& host, TAdvSmoothGauge& gauge)>;
 
 void TestWidgets::gaugeRepaintEqualsAFreshDial_data()
@@ -659,17 +681,8 @@ void TestWidgets::gaugeRepaintEqualsAFreshDial()
     change(*host_, *gauge);
     QApplication::processEvents();
 
-    const QImage screen = host_->screen()->grabWindow(host_->winId()).toImage();
-    QImage fresh(screen.size(), screen.format());
-    fresh.fill(host_->palette().color(QPalette::Window));
-    {
-        QPainter p(&fresh);
-        p.translate(gauge->pos());
-        paintGauge(p, gauge->rect(), gauge->face());
-    }
-    const QRect dial = gauge->geometry();
-    QCOMPARE(screen.copy(dial).convertToFormat(QImage::Format_ARGB32),
-        fresh.copy(dial).convertToFormat(QImage::Format_ARGB32));
+    const auto [shown, fresh] = shownAndFreshDial(*host_, *gauge);
+    QCOMPARE(shown, fresh);
 }
 
 enum class Prepared { Layers, MarkedLayers, OverOtherPixels, ForAnotherFont };
@@ -711,19 +724,10 @@ void TestWidgets::gaugeFirstPaintTakesLayersDrawnElsewhere()
     gauge->show();
     gauge->repaint(); // the first paint
 
-    const QImage screen = host_->screen()->grabWindow(host_->winId()).toImage();
-    QImage fresh(screen.size(), screen.format());
-    fresh.fill(host_->palette().color(QPalette::Window));
-    {
-        QPainter p(&fresh);
-        p.translate(gauge->pos());
-        paintGauge(p, gauge->rect(), gauge->face());
-    }
-    const QRect dial = gauge->geometry();
+    auto [shown, fresh] = shownAndFreshDial(*host_, *gauge);
     if (prepared == Prepared::MarkedLayers)
-        fresh.setPixelColor(dial.topLeft(), Qt::magenta);
-    QCOMPARE(screen.copy(dial).convertToFormat(QImage::Format_ARGB32),
-        fresh.copy(dial).convertToFormat(QImage::Format_ARGB32));
+        fresh.setPixelColor(0, 0, Qt::magenta);
+    QCOMPARE(shown, fresh);
 }
 
 void TestWidgets::statusBarPanelsAndLinks()
