@@ -29,7 +29,7 @@ platform::TGaugeFace oeeDial();
 
 // The chart and the dial of the window's first frame cost a few milliseconds each, most of
 // it the first use of their fonts (engines, glyphs, shaping), which the rest of the window
-// does not share. A second thread draws both while the window is shown; the controls take
+// does not share. A second thread draws both while the window is built; the controls take
 // the pictures at their first paint, and draw for themselves whatever does not match what
 // they show by then.
 class Pictures {
