@@ -132,6 +132,7 @@ private Q_SLOTS:
     void pictureControlDrawsAgainWhenScaled();
     void pictureControlTakesAPictureDrawnElsewhere_data();
     void pictureControlTakesAPictureDrawnElsewhere();
+    void pictureControlPaintsATakenPictureOnce();
     void painterCanvasCoversTheSamePixels_data();
     void painterCanvasCoversTheSamePixels();
     void painterTextKeepsToItsCell_data();
@@ -747,6 +748,44 @@ void TestCanvas::pictureControlTakesAPictureDrawnElsewhere()
     // The canvas goes on from where the drawing left it.
     QCOMPARE(control.Canvas().Brush.Color, clBlue);
     QCOMPARE(control.Canvas().PenPos(), TPoint(1, 9));
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The picture taken at the first paint is shown by that paint: the control (and all that
+// lies above it in a window) is not painted a second time for it.
+void TestCanvas::pictureControlPaintsATakenPictureOnce()
+{
+    const TImage::Drawing drawing = [](TCanvas& c) {
+        c.Brush.Color = clRed;
+        c.FillRect(Rect(2, 2, 12, 6));
+    };
+    auto drawn = std::make_unique<TBitmap>();
+    drawn->SetSize(40, 16);
+    drawing(drawn->Canvas());
+    std::promise<std::unique_ptr<TBitmap>> picture;
+    picture.set_value(std::move(drawn));
+    TImage control;
+    control.resize(40, 16);
+    control.DrawReady(picture.get_future(), drawing);
+    PaintCount count;
+    control.installEventFilter(&count);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    QTRY_COMPARE(count.paints, 1);
+    QTest::qWait(100);
+    QCOMPARE(count.paints, 1);
+    QCOMPARE(QColor(control.grab().toImage().pixel(5, 4)), QColor(Qt::red));
 }
 
 void TestCanvas::painterCanvasCoversTheSamePixels_data()

@@ -4,7 +4,9 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace platform {
 
@@ -39,10 +41,18 @@ void TImage::attach(std::unique_ptr<TBitmap> picture)
     picture->Canvas().SetOnChange([this] {
         if (!inDraw_)
             drawing_ = nullptr;
-        update();
+        changed();
     });
     picture_ = std::move(picture);
-    update();
+    changed();
+}
+
+void TImage::changed()
+{
+    if (painting_)
+        changedWhilePainting_ = true;
+    else
+        update();
 }
 
 void TImage::Draw(Drawing drawing)
@@ -84,7 +94,18 @@ void TImage::settle()
 
 void TImage::paintEvent(QPaintEvent* event)
 {
-    settle();
+    {
+        const QScopedValueRollback painting(painting_, true);
+        settle();
+    }
+    // A picture that settles now is shown by this paint; only what the paint leaves out of
+    // the control is painted again, so that the first frame is not painted twice (with all
+    // that lies above the control).
+    if (std::exchange(changedWhilePainting_, false)) {
+        const QRegion rest = QRegion(rect()) - event->region();
+        if (!rest.isEmpty())
+            update(rest);
+    }
     if (!picture_)
         return;
     QPainter painter(this);

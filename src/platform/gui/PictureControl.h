@@ -55,11 +55,15 @@ private:
     // Takes the picture drawn elsewhere, or draws it, when one is awaited.
     void settle();
     void attach(std::unique_ptr<TBitmap> picture);
+    // Asks for a repaint of the changed picture, or notes the change while the control paints.
+    void changed();
 
     std::unique_ptr<TBitmap> picture_;
     std::future<std::unique_ptr<TBitmap>> ready_;
     Drawing drawing_;
     bool inDraw_ = false;
+    bool painting_ = false;
+    bool changedWhilePainting_ = false;
 };
 
 } // namespace platform
