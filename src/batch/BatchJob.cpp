@@ -238,14 +238,13 @@ bool BatchJob::runCsv(std::FILE* file, const QString& name)
         }
         const bool read = finishRun(run, error, name, records.firstLine());
         allComputed = run.results.complete() && allComputed;
-        // A run that was not read has no results, only its error (the last column).
-        const std::span<const Column> results = runs::columnsOf(Part::Result);
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            const Column& column = results[i];
-            if (!read && i + 1 < results.size())
+        if (read) {
+            runs::appendResultCells(out, run, style);
+        } else { // no results, only the error (the last column)
+            const std::span<const Column> results = runs::columnsOf(Part::Result);
+            for (const Column& column : results.first(results.size() - 1))
                 out.appendCell({}, column.kind);
-            else
-                out.appendColumn(column, run, style);
+            out.appendColumn(results.back(), run, style);
         }
         out.append('\n');
         anyOutput_ = true;

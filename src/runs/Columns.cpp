@@ -1,5 +1,7 @@
 #include "runs/Columns.h"
 
+#include "runs/Csv.h"
+
 #include "platform/NumberFormat.h"
 #include "platform/NumberText.h"
 #include "ui/Unit1Layout.h"
@@ -330,7 +332,31 @@ std::int32_t initialSpinValue(const char* name)
     return 0;
 }
 
+// The cell of the column table[K]: its value function called directly, so that it is
+// inlined and the kind of its value known.
+template <std::size_t K> void appendResultCell(Utf8CsvLine& line, const Run& run, NumberStyle style)
+{
+    constexpr const Column& column = table[K];
+    constexpr auto value = column.value;
+    if constexpr (value != nullptr)
+        line.appendValue(column, value(run), run, style);
+    else
+        line.appendColumn(column, run, style);
+}
+
+template <std::size_t... K>
+void appendResultCellsOf(Utf8CsvLine& line, const Run& run, NumberStyle style, std::index_sequence<K...>)
+{
+    constexpr std::size_t first = descriptionCount + inputCount;
+    (appendResultCell<first + K>(line, run, style), ...);
+}
+
 } // namespace
+
+void appendResultCells(Utf8CsvLine& line, const Run& run, NumberStyle style)
+{
+    appendResultCellsOf(line, run, style, std::make_index_sequence<std::size(table) - descriptionCount - inputCount>());
+}
 
 std::span<const Column> columns()
 {

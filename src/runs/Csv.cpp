@@ -413,12 +413,6 @@ void Utf8CsvLine::grow(std::size_t more)
 
 void Utf8CsvLine::appendCell(QStringView text, CellKind kind)
 {
-    appendCellInline(text, kind);
-}
-
-// appendCell, inline where a run's many short result texts are written.
-Q_ALWAYS_INLINE void Utf8CsvLine::appendCellInline(QStringView text, CellKind kind)
-{
     const auto size = static_cast<std::size_t>(text.size());
     // Two quotes, a protecting quote and the text.
     char* const out = beginCell(3 + size * 4);
@@ -511,34 +505,23 @@ template <typename Write> void Utf8CsvLine::appendNumber(Write write, char16_t d
     }
 }
 
-void Utf8CsvLine::appendColumn(const Column& column, const Run& run, NumberStyle style)
+void Utf8CsvLine::appendWhole(std::int64_t value, NumberStyle style)
+{
+    appendNumber([&](char* out) { return std::to_chars(out, out + 24, value).ptr; }, style.decimalSeparator.unicode());
+}
+
+bool Utf8CsvLine::appendPercent(float value, NumberStyle style)
 {
     const char16_t decimalSeparator = style.decimalSeparator.unicode();
-    if (column.value) {
-        const CellValue value = column.value(run);
-        switch (value.type) {
-        case CellValue::Type::Text:
-            appendCellInline(value.text, column.kind);
-            return;
-        case CellValue::Type::Whole:
-            appendNumber([&](char* out) { return std::to_chars(out, out + 24, value.whole).ptr; }, decimalSeparator);
-            return;
-        case CellValue::Type::Percent:
-            if (decimalSeparator < 0x80) {
-                appendNumber(
-                    [&](char* out) {
-                        return writeShortestFloat(value.percent, out, static_cast<char>(decimalSeparator));
-                    },
-                    decimalSeparator);
-                return;
-            }
-            break;
-        case CellValue::Type::Lines:
-            if (appendPlainCell(value.text, column.kind))
-                return;
-            break;
-        }
-    }
+    if (decimalSeparator >= 0x80)
+        return false;
+    appendNumber([&](char* out) { return writeShortestFloat(value, out, static_cast<char>(decimalSeparator)); },
+        decimalSeparator);
+    return true;
+}
+
+void Utf8CsvLine::appendWrittenText(const Column& column, const Run& run, NumberStyle style)
+{
     cell_.resize(0);
     column.write(run, style, cell_);
     appendCell(cell_, column.kind);

@@ -162,7 +162,35 @@ public:
     // with its separator between them.
     void appendWritten(std::string_view cells, qsizetype count);
     // Appends the run's cell of `column`, as appendCell of its written text would.
-    void appendColumn(const Column& column, const Run& run, NumberStyle style);
+    void appendColumn(const Column& column, const Run& run, NumberStyle style)
+    {
+        if (column.value)
+            appendValue(column, column.value(run), run, style);
+        else
+            appendWrittenText(column, run, style);
+    }
+    // Appends the cell of `value`, the run's value of `column`, as appendColumn does. Inline,
+    // so that a caller that knows the kind of value when it is compiled makes one direct call.
+    void appendValue(const Column& column, const CellValue& value, const Run& run, NumberStyle style)
+    {
+        switch (value.type) {
+        case CellValue::Type::Text:
+            appendCell(value.text, column.kind);
+            return;
+        case CellValue::Type::Whole:
+            appendWhole(value.whole, style);
+            return;
+        case CellValue::Type::Percent:
+            if (appendPercent(value.percent, style))
+                return;
+            break;
+        case CellValue::Type::Lines:
+            if (appendPlainCell(value.text, column.kind))
+                return;
+            break;
+        }
+        appendWrittenText(column, run, style);
+    }
     void append(char c)
     {
         reserve(1);
@@ -184,7 +212,12 @@ private:
         }
         return out;
     }
-    void appendCellInline(QStringView text, CellKind kind);
+    void appendWhole(std::int64_t value, NumberStyle style);
+    // Appends the percentage when its decimal separator is ASCII and returns true; otherwise
+    // appends nothing and returns false.
+    bool appendPercent(float value, NumberStyle style);
+    // Appends the cell of the text that the column writes.
+    void appendWrittenText(const Column& column, const Run& run, NumberStyle style);
     // Appends the cell when it needs neither quotes nor protection and returns true;
     // otherwise appends nothing and returns false.
     bool appendPlainCell(QStringView text, CellKind kind);
@@ -215,5 +248,10 @@ private:
     qsizetype cells_ = 0;
     QString cell_; // a written cell on its way
 };
+
+// Appends the result cells of a run, as appendColumn of each result column in turn does,
+// with each column's kind of value known when compiled: no call through the column table
+// and no choice by the kind of value, for the many runs of a batch. Defined beside the table.
+void appendResultCells(Utf8CsvLine& line, const Run& run, NumberStyle style);
 
 } // namespace runs

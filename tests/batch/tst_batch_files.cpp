@@ -529,6 +529,14 @@ void TestBatchFiles::columnsWrittenAsBytes()
             QStringEncoder utf8(QStringEncoder::Utf8);
             const QByteArray expected = utf8(text);
             QCOMPARE(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), expected);
+            // The batch's result cells, written without the table's calls, are the same.
+            Utf8CsvLine results(format);
+            Utf8CsvLine oneByOne(format);
+            appendResultCells(results, run, format.numberStyle());
+            for (const Column& c : columnsOf(Part::Result))
+                oneByOne.appendColumn(c, run, format.numberStyle());
+            QCOMPARE(QByteArray(results.data(), static_cast<qsizetype>(results.size())),
+                QByteArray(oneByOne.data(), static_cast<qsizetype>(oneByOne.size())));
         }
     }
     // The lines of a multi-line result go on one line.
