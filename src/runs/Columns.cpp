@@ -440,12 +440,26 @@ int decimalDigitCount(std::uint64_t n)
     return guess + (n >= powers[guess] ? 1 : 0);
 }
 
+// The eight decimal digits of `n` (below 10^8, zero-padded) as ASCII, the first in the
+// lowest byte: split into halves, quarters and single digits in the lanes of one word, each
+// quotient by a multiplication exact for the lane's range.
+std::uint64_t eightDigits(std::uint32_t n)
+{
+    std::uint64_t v = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+    std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007Fu; // v / 100 for v < 10^4
+    v = q | ((v - q * 100) << 16);
+    q = ((v * 103) >> 10) & 0x000F000F000F000Fu; // v / 10 for v < 100
+    v = q | ((v - q * 10) << 8);
+    return v + 0x3030303030303030u;
+}
+
 // The shortest text of `magnitude` (from 1e-3 up to 1e7, the range of every percentage) in
 // plain decimal notation, as std::to_chars writes it: the fewest decimals d for which a whole
 // number lies in the interval of reals that read back as `magnitude`, scaled by 10^d, and of
 // those the nearest to magnitude x 10^d. Every product is exact in a double: the float has 24
 // significant bits, an end of its interval 25, and 10^d = 2^d x 5^d with 5^d of at most 28
 // bits for d <= 12. Returns nullptr where no d up to 12 reads back, which this range never gives.
+// Writes up to 26 bytes at `out`, past the text's end too.
 char* writeShortestInRange(float magnitude, char point, char* out)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
@@ -489,37 +503,26 @@ char* writeShortestInRange(float magnitude, char point, char* out)
         if (n < 0)
             return nullptr;
     }
-    // Written backwards two digits at a time, straight into place: its length is known
-    // from the number of digits.
-    static constexpr char pairs[] = "0001020304050607080910111213141516171819"
-                                    "2021222324252627282930313233343536373839"
-                                    "4041424344454647484950515253545556575859"
-                                    "6061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-    std::uint64_t digits = static_cast<std::uint64_t>(n);
+    // n has at most nine digits (a float's shortest text has no more), so its digits stand
+    // right-aligned in sixteen, zero-padded: the whole part and the decimals are then copied
+    // out of them in fixed-size moves, with no loop over the digits.
+    if (n >= 1e9)
+        return nullptr;
+    const auto digits = static_cast<std::uint32_t>(n);
+    char padded[32] = {};
+    const std::uint64_t zeros = 0x3030303030303030u;
+    const std::uint64_t high = zeros + (static_cast<std::uint64_t>(digits / 100000000) << 56);
+    const std::uint64_t low = eightDigits(digits % 100000000);
+    std::memcpy(padded, &high, 8);
+    std::memcpy(padded + 8, &low, 8);
     const int wholeDigits = std::max(decimalDigitCount(digits) - d, 1);
-    char* const end = out + wholeDigits + (d > 0 ? d + 1 : 0);
-    char* first = end;
-    auto writePair = [&] {
-        first -= 2;
-        std::memcpy(first, pairs + 2 * (digits % 100), 2);
-        digits /= 100;
-    };
-    auto writeDigit = [&] {
-        *--first = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    };
-    for (int i = 0; i + 1 < d; i += 2)
-        writePair();
-    if (d % 2 != 0)
-        writeDigit();
-    if (d > 0)
-        *--first = point;
-    while (first - out >= 2)
-        writePair();
-    if (first != out)
-        writeDigit();
-    return end;
+    const char* const whole = padded + 16 - d - wholeDigits;
+    std::memcpy(out, whole, 16);
+    if (d == 0)
+        return out + wholeDigits;
+    out[wholeDigits] = point;
+    std::memcpy(out + wholeDigits + 1, padded + 16 - d, 16);
+    return out + wholeDigits + 1 + d;
 }
 
 } // namespace
