@@ -450,7 +450,11 @@ std::uint64_t eightDigits(std::uint32_t n)
     v = q | ((v - q * 100) << 16);
     q = ((v * 103) >> 10) & 0x000F000F000F000Fu; // v / 10 for v < 100
     v = q | ((v - q * 10) << 8);
-    return v + 0x3030303030303030u;
+    v += 0x3030303030303030u;
+    // Stored as bytes, the word must hold the first digit at the lowest address.
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
 }
 
 // The shortest text of `magnitude` (from 1e-3 up to 1e7, the range of every percentage) in
@@ -510,10 +514,9 @@ char* writeShortestInRange(float magnitude, char point, char* out)
         return nullptr;
     const auto digits = static_cast<std::uint32_t>(n);
     char padded[32] = {};
-    const std::uint64_t zeros = 0x3030303030303030u;
-    const std::uint64_t high = zeros + (static_cast<std::uint64_t>(digits / 100000000) << 56);
+    std::memset(padded, '0', 7);
+    padded[7] = static_cast<char>('0' + digits / 100000000);
     const std::uint64_t low = eightDigits(digits % 100000000);
-    std::memcpy(padded, &high, 8);
     std::memcpy(padded + 8, &low, 8);
     const int wholeDigits = std::max(decimalDigitCount(digits) - d, 1);
     const char* const whole = padded + 16 - d - wholeDigits;
