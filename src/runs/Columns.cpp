@@ -44,13 +44,10 @@ void appendInt(std::int64_t value, QString& out)
 void appendOneLine(QStringView text, QString& out)
 {
     qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n')
-            continue;
+    for (qsizetype i; (i = text.indexOf(u'\n', from)) >= 0; from = i + 1) {
         const qsizetype lineEnd = i > from && text[i - 1] == u'\r' ? i - 1 : i;
         out.append(text.mid(from, lineEnd - from));
         out.append(u"; ");
-        from = i + 1;
     }
     out.append(text.mid(from));
 }
