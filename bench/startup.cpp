@@ -3,6 +3,7 @@
 // resident memory. Runs the programs in turn so that both see the same machine load.
 //   startup RUNS PROGRAM...
 // Prints, for each program: its median time in milliseconds and median peak memory in KiB.
+// When DISPLAY names an X server, the probe stays connected to it while it measures.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,8 +18,36 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
+
+// By default Xvfb starts over each time its last client leaves, and every start measured
+// would then wait for it (about 15 ms, most of it compiling the keyboard map), which a
+// desktop's server never does. While this connection is open the server keeps a client.
+class DisplayConnection {
+public:
+    DisplayConnection() = default;
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+    ~DisplayConnection()
+    {
+        if (connection_)
+            xcb_disconnect(connection_);
+    }
+
+    // False when DISPLAY is set and its server cannot be reached.
+    bool open()
+    {
+        if (!std::getenv("DISPLAY"))
+            return true;
+        connection_ = xcb_connect(nullptr, nullptr);
+        return xcb_connection_has_error(connection_) == 0;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+};
 
 struct Run {
     double milliseconds = 0;
@@ -85,6 +114,11 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fputs("usage: startup RUNS PROGRAM...\n", stderr);
         return 2;
+    }
+    DisplayConnection display;
+    if (!display.open()) {
+        std::fputs("startup: cannot connect to the X server that DISPLAY names\n", stderr);
+        return 1;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const int programs = argc - 2;
