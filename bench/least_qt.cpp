@@ -7,10 +7,13 @@
 
 int main(int argc, char** argv)
 {
+    platform::reportStartupStep("main");
     QApplication app(argc, argv);
+    platform::reportStartupStep("application");
     QWidget window;
     window.resize(971, 677);
     new platform::ShownReport(window); // owned by window
     window.show();
+    platform::reportStartupStep("show");
     return app.exec();
 }

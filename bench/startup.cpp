@@ -1,8 +1,11 @@
 // Starts programs that report their first paint (OEE_REPORT_SHOWN) and measures, over
 // repeated runs, the time from starting one to its first shown window and its peak
 // resident memory. Runs the programs in turn so that both see the same machine load.
-//   startup RUNS PROGRAM...
+//   startup [--steps] RUNS PROGRAM...
 // Prints, for each program: its median time in milliseconds and median peak memory in KiB.
+// With --steps, each program's line is followed by one line for each step of start-up it
+// reports ("step NAME WALL CPU"): the step's name, the median time from the start to it and
+// the median CPU time of the thread that reported it by then, in milliseconds.
 // When DISPLAY names an X server, the probe stays connected to it while it measures.
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,10 +55,41 @@ private:
     xcb_connection_t* connection_ = nullptr;
 };
 
+struct Step {
+    std::string name;
+    double milliseconds = 0; // from the start
+    double cpuMilliseconds = 0; // of the thread that reported it
+};
+
 struct Run {
     double milliseconds = 0;
     long peakKiB = 0;
+    std::vector<Step> steps;
 };
+
+long long monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The steps a program wrote, timed from startNanoseconds on the monotonic clock.
+std::vector<Step> stepsIn(const std::string& output, long long startNanoseconds)
+{
+    std::vector<Step> steps;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char name[64];
+        long long wall = 0;
+        long long cpu = 0;
+        if (std::sscanf(line.c_str(), "step %63s %lld %lld", name, &wall, &cpu) == 3)
+            steps.push_back(
+                { name, static_cast<double>(wall - startNanoseconds) / 1e6, static_cast<double>(cpu) / 1e6 });
+    }
+    return steps;
+}
 
 // One start of program; false when it did not report its first paint in time.
 bool measure(const char* program, Run& run)
@@ -61,6 +98,7 @@ bool measure(const char* program, Run& run)
     if (pipe(pipeFds) != 0)
         return false;
     const auto start = std::chrono::steady_clock::now();
+    const long long startNanoseconds = monotonicNanoseconds();
     const pid_t child = fork();
     if (child < 0)
         return false;
@@ -97,6 +135,7 @@ bool measure(const char* program, Run& run)
     close(pipeFds[0]);
     run.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
     run.peakKiB = usage.ru_maxrss;
+    run.steps = stepsIn(received, startNanoseconds);
     return shown;
 }
 
@@ -107,12 +146,46 @@ template <typename T> T median(std::vector<T> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Each step's times over the runs, in the order the steps first came.
+class StepTimes {
+public:
+    void add(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            auto [at, added] = times_.try_emplace(step.name);
+            if (added)
+                order_.push_back(step.name);
+            at->second.first.push_back(step.milliseconds);
+            at->second.second.push_back(step.cpuMilliseconds);
+        }
+    }
+
+    void print() const;
+
+private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> times_;
+};
+
+void StepTimes::print() const
+{
+    for (const std::string& name : order_) {
+        const auto& [wall, cpu] = times_.at(name);
+        std::printf("  %s %.2f %.2f\n", name.c_str(), median(wall), median(cpu));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool showSteps = argc > 1 && std::strcmp(argv[1], "--steps") == 0;
+    if (showSteps) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fputs("usage: startup RUNS PROGRAM...\n", stderr);
+        std::fputs("usage: startup [--steps] RUNS PROGRAM...\n", stderr);
         return 2;
     }
     DisplayConnection display;
@@ -124,6 +197,7 @@ int main(int argc, char** argv)
     const int programs = argc - 2;
     std::vector<std::vector<double>> times(static_cast<std::size_t>(programs));
     std::vector<std::vector<long>> peaks(static_cast<std::size_t>(programs));
+    std::vector<StepTimes> steps(static_cast<std::size_t>(programs));
     for (int r = 0; r < runs + 1; ++r) {
         for (int p = 0; p < programs; ++p) {
             Run run;
@@ -134,11 +208,15 @@ int main(int argc, char** argv)
             if (r > 0) { // the first round only warms the caches
                 times[static_cast<std::size_t>(p)].push_back(run.milliseconds);
                 peaks[static_cast<std::size_t>(p)].push_back(run.peakKiB);
+                steps[static_cast<std::size_t>(p)].add(run.steps);
             }
         }
     }
-    for (int p = 0; p < programs; ++p)
+    for (int p = 0; p < programs; ++p) {
         std::printf("%s %.1f %ld\n", argv[p + 2], median(times[static_cast<std::size_t>(p)]),
             median(peaks[static_cast<std::size_t>(p)]));
+        if (showSteps)
+            steps[static_cast<std::size_t>(p)].print();
+    }
     return 0;
 }

@@ -132,11 +132,13 @@ int main(int argc, char** argv)
     // The window's threads allocate little, and the one that draws the first frame's pictures
     // frees all it made but the pictures: with one heap for every thread, what it frees is
     // there for the window's own allocations instead of held apart for a thread that is gone.
+    platform::reportStartupStep("main");
     mallopt(M_ARENA_MAX, 1);
     FontConfigurationPreload fonts;
     std::optional<DisplayConnectionGuard> connecting(std::in_place);
     platform::TApplication app(argc, argv);
     connecting.reset();
+    platform::reportStartupStep("application");
     platform::setMessageHandler(platform::ShowMessageBox);
 
     fonts.wait(); // the window's first label looks its font up
@@ -145,8 +147,10 @@ int main(int argc, char** argv)
     // Centred on the screen when shown.
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
+    platform::reportStartupStep("window");
     new platform::ShownReport(form); // owned by form
     form.show();
     form.activateWindow(); // also where no window manager activates new windows
+    platform::reportStartupStep("show");
     return app.exec();
 }

@@ -107,6 +107,36 @@ else
 fi
 kill "$app" 2>/dev/null
 
+# The start-up report that the start-up probe reads (OEE_REPORT_SHOWN): each step once, in
+# order, on clocks that only go forward, and then "shown".
+DISPLAY=$display OEE_REPORT_SHOWN=1 "$oee" >"$work/report" 2>/dev/null &
+app=$!
+pids+=("$app")
+for ((i = 0; i < 600; i++)); do
+  grep -qx shown "$work/report" && break
+  sleep 0.1
+done
+kill "$app" 2>/dev/null
+if report_error=$(python3 - "$work/report" 2>&1 <<'PY'
+import sys
+lines = open(sys.argv[1]).read().split('\n')
+steps = [line.split() for line in lines if line.startswith('step ')]
+names = [step[1] for step in steps]
+if names != ['main', 'application', 'window', 'show', 'paint', 'shown']:
+    sys.exit(f'steps {names}')
+for column, clock in ((2, 'monotonic clock'), (3, 'CPU time')):
+    times = [int(step[column]) for step in steps]
+    if times != sorted(times):
+        sys.exit(f'the {clock} goes back: {times}')
+if lines[len(steps)] != 'shown' or lines[:len(steps)] != [' '.join(step) for step in steps]:
+    sys.exit('"shown" is not the line after the steps')
+PY
+); then
+  pass "the start-up report lists each step in order, then \"shown\""
+else
+  fail "the start-up report: $report_error"
+fi
+
 # The colour of one pixel of a window, as rrggbb.
 pixel() {
   import -display "$display" -window "$1" -depth 8 "ppm:$work/shot.ppm" 2>/dev/null
