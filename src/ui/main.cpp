@@ -129,10 +129,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    platform::reportStartupStep("main");
     // The window's threads allocate little, and the one that draws the first frame's pictures
     // frees all it made but the pictures: with one heap for every thread, what it frees is
     // there for the window's own allocations instead of held apart for a thread that is gone.
-    platform::reportStartupStep("main");
     mallopt(M_ARENA_MAX, 1);
     FontConfigurationPreload fonts;
     std::optional<DisplayConnectionGuard> connecting(std::in_place);
