@@ -7,6 +7,7 @@
 #include "journal/RollUps.h"
 #include "journal/Schema.h"
 #include "journal/Session.h"
+#include "platform/ThreadName.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DirectTransaction.h"
 #include "platform/db/Statement.h"
@@ -204,7 +205,10 @@ public:
     using Row = std::vector<QVariant>; // the values of the columns, in table order
 
     explicit PreparedRuns(const std::function<bool(runs::Run&)>& next)
-        : thread_([this, &next](std::stop_token stop) { produce(stop, next); })
+        : thread_([this, &next](std::stop_token stop) {
+            platform::nameThisThread("bulk save");
+            produce(stop, next);
+        })
     {
     }
     ~PreparedRuns()

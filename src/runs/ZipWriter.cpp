@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileIo.h"
+#include "platform/ThreadName.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -72,7 +73,10 @@ Writer::Writer(const QString& path, std::uint64_t zip64From)
     dosDate_ = std::uint16_t((year - 1980) << 9 | day.month() << 5 | day.day());
     dosTime_ = std::uint16_t(time.hour() << 11 | time.minute() << 5 | time.second() / 2);
 
-    thread_ = std::thread([this] { work(); });
+    thread_ = std::thread([this] {
+        platform::nameThisThread("zip writer");
+        work();
+    });
 }
 
 Writer::~Writer()

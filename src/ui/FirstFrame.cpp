@@ -1,6 +1,7 @@
 #include "ui/FirstFrame.h"
 
 #include "model/UEfektOEE.h"
+#include "platform/ThreadName.h"
 #include "ui/RecalculationChart.h"
 #include "ui/Unit1Layout.h"
 
@@ -97,6 +98,7 @@ Pictures::Pictures(TOEEChart chart, QSize chartSize, std::optional<Dial> dial)
     // Whatever fails here is left to the controls, which draw it again and report it.
     drawer_ = std::jthread([chart = chart_, chartSize, dial = std::move(dial), drawnChart = std::move(drawnChart),
                                layers = std::move(layers)]() mutable {
+        platform::nameThisThread("first frame");
         std::unique_ptr<platform::TBitmap> picture;
         QImage under;
         try {

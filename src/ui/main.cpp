@@ -1,6 +1,7 @@
 #include "batch/Batch.h"
 #include "batch/JournalCommand.h"
 #include "platform/Message.h"
+#include "platform/ThreadName.h"
 #include "platform/gui/ErrorHandler.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShownReport.h"
@@ -99,7 +100,10 @@ private:
 class FontConfigurationPreload {
 public:
     FontConfigurationPreload()
-        : thread_([] { FcInit(); })
+        : thread_([] {
+            platform::nameThisThread("font config");
+            FcInit();
+        })
     {
     }
 
