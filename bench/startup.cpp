@@ -4,8 +4,9 @@
 //   startup [--steps] RUNS PROGRAM...
 // Prints, for each program: its median time in milliseconds and median peak memory in KiB.
 // With --steps, each program's line is followed by one line for each step of start-up it
-// reports ("step NAME WALL CPU"): the step's name, the median time from the start to it and
-// the median CPU time of the thread that reported it by then, in milliseconds.
+// reports ("step NAME WALL CPU PROCESS_CPU"): the step's name, the median time from the start
+// to it, and the median CPU time by then of the thread that reported it and of all the
+// program's threads, in milliseconds.
 // When DISPLAY names an X server, the probe stays connected to it while it measures.
 #include <algorithm>
 #include <cerrno>
@@ -59,6 +60,7 @@ struct Step {
     std::string name;
     double milliseconds = 0; // from the start
     double cpuMilliseconds = 0; // of the thread that reported it
+    double processCpuMilliseconds = 0; // of all the program's threads
 };
 
 struct Run {
@@ -84,9 +86,10 @@ std::vector<Step> stepsIn(const std::string& output, long long startNanoseconds)
         char name[64];
         long long wall = 0;
         long long cpu = 0;
-        if (std::sscanf(line.c_str(), "step %63s %lld %lld", name, &wall, &cpu) == 3)
-            steps.push_back(
-                { name, static_cast<double>(wall - startNanoseconds) / 1e6, static_cast<double>(cpu) / 1e6 });
+        long long processCpu = 0;
+        if (std::sscanf(line.c_str(), "step %63s %lld %lld %lld", name, &wall, &cpu, &processCpu) == 4)
+            steps.push_back({ name, static_cast<double>(wall - startNanoseconds) / 1e6, static_cast<double>(cpu) / 1e6,
+                static_cast<double>(processCpu) / 1e6 });
     }
     return steps;
 }
@@ -155,23 +158,29 @@ public:
             auto [at, added] = times_.try_emplace(step.name);
             if (added)
                 order_.push_back(step.name);
-            at->second.first.push_back(step.milliseconds);
-            at->second.second.push_back(step.cpuMilliseconds);
+            at->second.wall.push_back(step.milliseconds);
+            at->second.cpu.push_back(step.cpuMilliseconds);
+            at->second.processCpu.push_back(step.processCpuMilliseconds);
         }
     }
 
     void print() const;
 
 private:
+    struct Times {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> processCpu;
+    };
     std::vector<std::string> order_;
-    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> times_;
+    std::map<std::string, Times> times_;
 };
 
 void StepTimes::print() const
 {
     for (const std::string& name : order_) {
-        const auto& [wall, cpu] = times_.at(name);
-        std::printf("  %s %.2f %.2f\n", name.c_str(), median(wall), median(cpu));
+        const Times& t = times_.at(name);
+        std::printf("  %s %.2f %.2f %.2f\n", name.c_str(), median(t.wall), median(t.cpu), median(t.processCpu));
     }
 }
 

@@ -124,7 +124,7 @@ steps = [line.split() for line in lines if line.startswith('step ')]
 names = [step[1] for step in steps]
 if names != ['main', 'application', 'window', 'show', 'paint', 'shown']:
     sys.exit(f'steps {names}')
-for column, clock in ((2, 'monotonic clock'), (3, 'CPU time')):
+for column, clock in ((2, 'monotonic clock'), (3, 'CPU time'), (4, 'process CPU time')):
     times = [int(step[column]) for step in steps]
     if times != sorted(times):
         sys.exit(f'the {clock} goes back: {times}')

@@ -10,9 +10,10 @@
 namespace platform {
 
 // For measuring start-up: when the environment variable OEE_REPORT_SHOWN is set, writes the
-// line "step NAME WALL CPU" to standard output, with the monotonic clock and the calling
-// thread's CPU time in nanoseconds, so that the probe can time each step of start-up. Does
-// nothing otherwise.
+// line "step NAME WALL CPU PROCESS_CPU" to standard output, with the monotonic clock, the
+// calling thread's CPU time and the CPU time of all the process's threads (those that have
+// ended too) in nanoseconds, so that the probe can time each step of start-up. Does nothing
+// otherwise.
 inline void reportStartupStep(const char* name)
 {
     static const bool wanted = qEnvironmentVariableIsSet("OEE_REPORT_SHOWN");
@@ -23,7 +24,8 @@ inline void reportStartupStep(const char* name)
         clock_gettime(clock, &now);
         return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     };
-    std::printf("step %s %lld %lld\n", name, nanoseconds(CLOCK_MONOTONIC), nanoseconds(CLOCK_THREAD_CPUTIME_ID));
+    std::printf("step %s %lld %lld %lld\n", name, nanoseconds(CLOCK_MONOTONIC), nanoseconds(CLOCK_THREAD_CPUTIME_ID),
+        nanoseconds(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stdout);
 }
 
