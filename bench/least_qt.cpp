@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QWidget>
 #ifdef LEAST_QT_LABEL
-#include <QFont>
+#include "ui/Fonts.h"
+
 #include <QLabel>
 #endif
 
@@ -20,9 +21,7 @@ int main(int argc, char** argv)
     window.resize(971, 677);
 #ifdef LEAST_QT_LABEL
     auto* label = new QLabel(QStringLiteral("OEE"), &window); // owned by window
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    label->setFont(font);
+    label->setFont(arial(12));
     label->move(10, 10);
 #endif
     new platform::ShownReport(window); // owned by window
